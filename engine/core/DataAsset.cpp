@@ -1,0 +1,12 @@
+#include "engine/core/DataAsset.h"
+
+#include "engine/core/TypeInfo.h"
+
+namespace Engine {
+
+const TypeInfo& TextAsset::StaticType() {
+    static const TypeInfo& info = TypeRegistry::Add("TextAsset");
+    return info;
+}
+
+}  // namespace Engine

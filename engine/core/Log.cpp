@@ -1,0 +1,112 @@
+#include "engine/core/Log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+struct LogState {
+    std::map<int, Log::Listener> listeners;
+    int nextToken = 1;
+    bool echo = true;
+    LogLevel echoLevel = LogLevel::Information;
+    bool dispatching = false;
+};
+LogState& State() {
+    static LogState s;
+    return s;
+}
+}  // namespace
+
+const char* ToString(LogLevel level) {
+    switch (level) {
+        case LogLevel::Information: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+        case LogLevel::Exception: return "exception";
+    }
+    return "?";
+}
+
+std::string Log::CurrentStackTrace(int skip) {
+    void* frames[32];
+    const int n = backtrace(frames, 32);
+    std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, n), &std::free);
+    std::string out;
+    for (int i = skip + 1; i < n && symbols; ++i) {
+        out += symbols.get()[i];
+        out += '\n';
+    }
+    return out;
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    LogState& s = State();
+    if (s.echo && level >= s.echoLevel) {
+        std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
+    }
+    if (s.listeners.empty() || s.dispatching) return;
+    const std::string message(text);
+    const std::string trace = CurrentStackTrace(2);
+    s.dispatching = true;  // a listener that logs must not recurse into itself
+    // Copy: a listener may unsubscribe while we dispatch.
+    const auto listeners = s.listeners;
+    for (const auto& [token, listener] : listeners) listener(message, trace, level);
+    s.dispatching = false;
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Information, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Exception(const std::exception& e) {
+    int status = 0;
+    const char* mangled = typeid(e).name();
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    const std::string type = status == 0 && demangled ? demangled.get() : mangled;
+    Write(LogLevel::Exception, fmt::format("{}: {}", type, e.what()));
+}
+
+int Log::Subscribe(Listener listener) {
+    LogState& s = State();
+    const int token = s.nextToken++;
+    s.listeners.emplace(token, std::move(listener));
+    return token;
+}
+
+void Log::Unsubscribe(int token) { State().listeners.erase(token); }
+void Log::SetEcho(bool echo) { State().echo = echo; }
+void Log::SetEchoLevel(LogLevel minimum) { State().echoLevel = minimum; }
+
+LogCapture::LogCapture()
+    : _token(Log::Subscribe([this](const std::string& t, const std::string& st, LogLevel l) { _entries.push_back({t, st, l}); })) {}
+
+LogCapture::~LogCapture() { Log::Unsubscribe(_token); }
+
+bool LogCapture::Contains(std::string_view fragment) const {
+    for (const auto& e : _entries)
+        if (e.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
+    for (const auto& e : _entries)
+        if (e.level == level && e.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+size_t LogCapture::Count(LogLevel level) const {
+    size_t n = 0;
+    for (const auto& e : _entries) n += e.level == level;
+    return n;
+}
+
+}  // namespace Engine

@@ -1,0 +1,44 @@
+#pragma once
+// Ref<T>: a weak reference to a game object or component. Reads as none once
+// the object is gone; never dangles.
+
+#include "engine/core/Object.h"
+#include "engine/core/ObjectHandle.h"
+
+#include <type_traits>
+
+namespace Engine {
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : _handle(object ? static_cast<const Object*>(object)->Handle() : ObjectHandle{}) {}
+    Ref(T& object) : Ref(&object) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
+    Ref(const Ref<U>& other) : _handle(other.Handle()) {}
+
+    // The object, or nullptr when none or gone. The handle was taken from a T,
+    // and a slot's generation never comes back, so the cast is exact.
+    T* Get() const { return static_cast<T*>(ObjectRegistry::Resolve(_handle)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsNone() const { return Get() == nullptr; }
+
+    ObjectHandle Handle() const { return _handle; }
+    static Ref FromHandle(ObjectHandle h) {
+        Ref r;
+        r._handle = h;
+        return r;
+    }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+private:
+    ObjectHandle _handle;
+};
+
+}  // namespace Engine

@@ -1,0 +1,101 @@
+#pragma once
+// Resources by path: a resource path names a file under the resources root
+// without its extension ("LevelTables/Gimmick_50" is
+// <root>/LevelTables/Gimmick_50.json). An asset loaded twice is shared; a
+// missing or malformed one yields nullptr with a message in the log.
+
+#include "engine/core/DataAsset.h"
+#include "engine/core/Template.h"
+#include "engine/core/TypeInfo.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+namespace Engine {
+
+class Resources {
+public:
+    using Loader = std::function<std::shared_ptr<Object>(const std::filesystem::path& file, const std::string& resourcePath)>;
+
+    static void SetRoot(const std::filesystem::path& root);
+    static const std::filesystem::path& Root();
+
+    // T is a data asset type, Template, TextAsset, or a type with a registered loader.
+    template <class T>
+    static std::shared_ptr<T> Load(std::string_view path) {
+        return std::dynamic_pointer_cast<T>(LoadUntyped(path, typeid(T)));
+    }
+    // Completion on the main thread, at frame step 5 of a later frame, with
+    // nullptr when the load failed.
+    template <class T>
+    static void LoadAsync(std::string_view path, std::function<void(std::shared_ptr<T>)> done) {
+        LoadAsyncUntyped(path, typeid(T), [done = std::move(done)](std::shared_ptr<Object> o) {
+            done(std::dynamic_pointer_cast<T>(o));
+        });
+    }
+    // Drops cached assets that nobody else holds.
+    static size_t UnloadUnusedAssets();
+
+    // For layers with their own file kinds (textures, audio clips).
+    static void RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader);
+
+    // Reads a data asset (or template) of any registered type from a JSON file
+    // outside the resource cache; nullptr after logging what is wrong.
+    static std::shared_ptr<DataAsset> ReadDataAssetFile(const std::filesystem::path& file);
+    static std::shared_ptr<Template> ReadTemplateFile(const std::filesystem::path& file);
+    // Writes a template back (authoring tools).
+    static bool WriteTemplateFile(const Template& t, const std::filesystem::path& file);
+    static bool WriteDataAssetFile(const DataAsset& asset, const std::filesystem::path& file);
+    static std::filesystem::path FileFor(std::string_view resourcePath, std::string_view extension);
+
+    static std::shared_ptr<Object> LoadUntyped(std::string_view path, std::type_index type);
+    static void LoadAsyncUntyped(std::string_view path, std::type_index type, std::function<void(std::shared_ptr<Object>)> done);
+};
+
+// A stored reference to an asset by resource path; the asset is shared.
+template <class T>
+struct AssetRef {
+    std::string path;
+    std::shared_ptr<T> asset;
+
+    AssetRef() = default;
+    AssetRef(std::shared_ptr<T> a) : asset(std::move(a)) {
+        if (asset) path = asset->ResourcePath();
+    }
+    T* Get() const { return asset.get(); }
+    T* operator->() const { return asset.get(); }
+    explicit operator bool() const { return asset != nullptr; }
+};
+
+template <class T>
+struct FieldTraits<AssetRef<T>> {
+    static bool Load(const Json& v, AssetRef<T>& out, LoadContext& ctx, const std::string& path) {
+        if (v.is_null()) {
+            out = {};
+            return true;
+        }
+        if (!v.is_string()) {
+            ctx.Fail(path, "expected a resource path, found " + Detail::TypeName(v));
+            return false;
+        }
+        auto a = Resources::Load<T>(v.get<std::string>());
+        if (!a) {
+            ctx.Fail(path, "asset \"" + v.get<std::string>() + "\" could not be loaded");
+            return false;
+        }
+        out.path = v.get<std::string>();
+        out.asset = std::move(a);
+        return true;
+    }
+    static Json Save(const AssetRef<T>& r, const SaveContext&) {
+        if (!r.asset) return nullptr;
+        return r.asset->ResourcePath().empty() ? Json(r.path) : Json(r.asset->ResourcePath());
+    }
+    static void Remap(AssetRef<T>&, const RemapContext&) {}
+};
+
+}  // namespace Engine
