@@ -1,0 +1,161 @@
+#include "engine/core/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace Engine {
+
+namespace {
+
+std::string Reason(int error) { return std::generic_category().message(error); }
+
+FileResult Failure(const std::filesystem::path& path, std::string_view what, int error) {
+    FileResult r;
+    r.ok = false;
+    r.notFound = error == ENOENT || error == ENOTDIR;
+    r.error = path.string();
+    r.error += ": ";
+    r.error += what;
+    r.error += " (";
+    r.error += Reason(error);
+    r.error += ')';
+    return r;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+bool WriteFully(int fd, const std::uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename durable. Some file systems refuse fsync on a folder
+// (EINVAL); the data itself is already synced then, so that is no failure.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    while (::fsync(fd) != 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
+template <class Result, class Sink>
+Result ReadWhole(const std::filesystem::path& path, Sink&& append) {
+    Result result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        static_cast<FileResult&>(result) = Failure(path, "cannot open for reading", errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        static_cast<FileResult&>(result) = Failure(path, "is a folder, not a file", EISDIR);
+        return result;
+    }
+    std::uint8_t buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            static_cast<FileResult&>(result) = Failure(path, "read failed", error);
+            return result;
+        }
+        append(result, buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+std::string AtomicFile::TemporaryPrefix(const std::filesystem::path& path) {
+    return path.filename().string() + ".tmp-";
+}
+
+FileResult AtomicFile::WriteAllBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    if (path.empty() || !path.has_filename()) return Failure(path, "not a file path", EINVAL);
+    const std::filesystem::path folder = FolderOf(path);
+    std::string temporary = (folder / TemporaryPrefix(path)).string() + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return Failure(path, "cannot create a temporary file in " + folder.string(), errno);
+
+    auto abandon = [&](std::string_view what, int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return Failure(path, what, error);
+    };
+
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) return abandon("cannot set permissions of the temporary file", errno);
+    if (!WriteFully(fd, bytes.data(), bytes.size())) return abandon("write failed", errno);
+    if (::fsync(fd) != 0) return abandon("flush to disk failed", errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Failure(path, "close failed", error);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Failure(path, "cannot replace the file", error);
+    }
+    SyncFolder(folder);
+    FileResult done;
+    done.ok = true;
+    return done;
+}
+
+FileResult AtomicFile::WriteAllText(const std::filesystem::path& path, std::string_view text) {
+    return WriteAllBytes(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+FileTextResult AtomicFile::ReadAllText(const std::filesystem::path& path) {
+    return ReadWhole<FileTextResult>(path, [](FileTextResult& r, const std::uint8_t* data, size_t n) {
+        r.text.append(reinterpret_cast<const char*>(data), n);
+    });
+}
+
+FileBytesResult AtomicFile::ReadAllBytes(const std::filesystem::path& path) {
+    return ReadWhole<FileBytesResult>(path, [](FileBytesResult& r, const std::uint8_t* data, size_t n) {
+        r.bytes.insert(r.bytes.end(), data, data + n);
+    });
+}
+
+int AtomicFile::RemoveLeftoverTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = TemporaryPrefix(path);
+    std::error_code ec;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(FolderOf(path), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *it;
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError)) continue;
+        if (std::filesystem::remove(entry.path(), typeError)) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace Engine

@@ -1,0 +1,58 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file replacement.
+//
+// A write goes to a fresh temporary file beside the target ("<name>.tmp-XXXXXX"),
+// is flushed to the disk, and is then renamed over the target; the folder is
+// synced last so that the rename itself survives a power cut. A crash at any
+// moment leaves either the old file or the new one, never a mix; at worst a
+// stray temporary file stays behind (RemoveLeftoverTemporaries clears it).
+//
+// Thread-safe and silent: nothing here logs, so a background writer may call it.
+// Errors come back as text that names the file and the cause.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+struct FileResult {
+    bool ok = false;
+    bool notFound = false;  // the file (or its folder) does not exist; often normal
+    std::string error;      // "<path>: <what failed> (<system reason>)" when !ok
+    explicit operator bool() const { return ok; }
+};
+
+struct FileTextResult : FileResult {
+    std::string text;
+};
+
+struct FileBytesResult : FileResult {
+    std::vector<std::uint8_t> bytes;
+};
+
+class AtomicFile {
+public:
+    // Replaces the file's whole content. The folder must exist. An existing
+    // file keeps its permission bits; a new one gets 0644. On failure the old
+    // file is untouched and no temporary file is left.
+    static FileResult WriteAllBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+    static FileResult WriteAllText(const std::filesystem::path& path, std::string_view text);
+
+    // Reads the whole file as raw bytes (no text decoding, no BOM handling).
+    static FileTextResult ReadAllText(const std::filesystem::path& path);
+    static FileBytesResult ReadAllBytes(const std::filesystem::path& path);
+
+    // Deletes temporary files that an interrupted write of `path` left behind.
+    // Only call it while no other writer of the same file is running.
+    // Returns how many were removed.
+    static int RemoveLeftoverTemporaries(const std::filesystem::path& path);
+
+    // The name prefix of the temporaries of `path`: "<file name>.tmp-".
+    static std::string TemporaryPrefix(const std::filesystem::path& path);
+};
+
+}  // namespace Engine

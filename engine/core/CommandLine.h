@@ -1,0 +1,61 @@
+#pragma once
+// Strict command-line options shared by every program: "--name value",
+// "--name=value" and flags. Anything unknown or malformed is an error; the
+// caller prints the usage and exits with status 2.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class CommandLine {
+public:
+    explicit CommandLine(std::string program, std::string summary);
+
+    // An option taking a value; `metavar` names it in the usage.
+    CommandLine& Value(std::string name, std::string metavar, std::string help);
+    CommandLine& Flag(std::string name, std::string help);
+    // Free arguments ("play LEVEL"): names for the usage, min and max count.
+    CommandLine& Positionals(std::string usage, size_t minCount, size_t maxCount);
+    // Adds --assets DIR, --data-dir DIR (and --help, always there).
+    CommandLine& SharedOptions();
+
+    // False with Error() set on an unknown option, a missing value or a
+    // wrong number of free arguments. --help sets HelpRequested().
+    bool Parse(int argc, const char* const* argv);
+    const std::string& Error() const { return _error; }
+    bool HelpRequested() const { return _help; }
+    std::string Usage() const;
+
+    bool Has(const std::string& name) const { return _values.count(name) > 0; }
+    std::optional<std::string> Get(const std::string& name) const;
+    std::string Get(const std::string& name, const std::string& fallback) const;
+    // A whole number; nullopt (and Error()) when present but malformed.
+    std::optional<long> GetInteger(const std::string& name, long fallback);
+    std::optional<double> GetNumber(const std::string& name, double fallback);
+    const std::vector<std::string>& Free() const { return _free; }
+
+    // Parses; on --help prints the usage and exits 0, on error prints the
+    // error and the usage to stderr and exits 2.
+    void ParseOrExit(int argc, const char* const* argv);
+    [[noreturn]] void FailAndExit(const std::string& error) const;
+
+private:
+    struct Option {
+        std::string name, metavar, help;
+        bool takesValue;
+    };
+    const Option* Find(const std::string& name) const;
+
+    std::string _program, _summary, _positionalUsage;
+    size_t _minFree = 0, _maxFree = 0;
+    std::vector<Option> _options;
+    std::map<std::string, std::string> _values;
+    std::vector<std::string> _free;
+    std::string _error;
+    bool _help = false;
+};
+
+}  // namespace Engine
