@@ -61,10 +61,12 @@ void Straight(const Vector3& start, const Vector3& delta, int div, std::span<Vec
 }
 
 // A slack rope whose ends share a vertical line: two straight legs meeting
-// at a fold point below the lower end.
+// at a fold point below the lower end. The slack below the lower end is the
+// length left over after the vertical span, whichever end is on top, so the
+// two legs together are as long as the rope.
 void Folded(const Vector3& start, const Vector3& end, float curveLength, int div, std::span<Vector3> result) {
-    const float deltaY = end.y - start.y;
-    const float bottom = std::min(start.y, end.y) - (curveLength - deltaY) / 2.0f;
+    const float span = std::abs(end.y - start.y);
+    const float bottom = std::min(start.y, end.y) - (curveLength - span) / 2.0f;
     const Vector3& lower = start.y < end.y ? start : end;
     const Vector3 fold(lower.x, bottom, lower.z);
 

@@ -259,8 +259,11 @@ TEST(CatenaryShape, SlackRopeHangingStraightDownFolds) {
         {"start lower, half to even", {0, 0, 0}, {0, 2, 0}, 3.0f, 16, {0, -0.5f, 0}, 2},
         // k = 0.5/3 × 7 = 1.17 → 1
         {"start lower, fewer points", {0, 0, 0}, {0, 2, 0}, 3.0f, 8, {0, -0.5f, 0}, 1},
-        // bottom = 0 − (3 + 2)/2; k = 4.5/7 × 15 = 9.6 → 10
-        {"end lower", {0, 2, 0}, {0, 0, 0}, 3.0f, 16, {0, -2.5f, 0}, 10},
+        // The anchor above the body, as ropes hang: bottom = 0 − (3 − 2)/2,
+        // so both legs add up to the rope's length; k = 2.5/3 × 15 = 12.5 → 12
+        {"end lower", {0, 2, 0}, {0, 0, 0}, 3.0f, 16, {0, -0.5f, 0}, 12},
+        // k = 10.1/10.2 × 15 = 14.85 → 15: the last point is the fold.
+        {"fold at the last point", {0, 10, 0}, {0, 0, 0}, 10.2f, 16, {0, -0.1f, 0}, 15},
         // Level ends: k = 0.5 × 5 = 2.5 → 2 and 0.5 × 7 = 3.5 → 4.
         {"level ends, 2.5", {1, 1, 1}, {1, 1, 1}, 2.0f, 6, {1, 0, 1}, 2},
         {"level ends, 3.5", {1, 1, 1}, {1, 1, 1}, 2.0f, 8, {1, 0, 1}, 4},
