@@ -1,0 +1,37 @@
+#pragma once
+// Dear ImGui for developer overlays. Feed it the frame's input events,
+// open a frame, make ImGui calls, and hand the draw list to the renderer
+// (RenderFrame::ui). Its font atlas lives in the renderer.
+
+#include "engine/platform/InputEvent.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiDrawList.h"
+
+struct ImGuiContext;
+
+namespace Engine {
+
+class DevOverlay {
+public:
+    explicit DevOverlay(Renderer& renderer);
+    ~DevOverlay();
+    DevOverlay(const DevOverlay&) = delete;
+    DevOverlay& operator=(const DevOverlay&) = delete;
+
+    // Pointer and key events; returns true when the overlay takes the event
+    // (the pointer is over one of its windows), so the game should not.
+    bool HandleEvent(const InputEvent& event);
+    // Starts an ImGui frame for a screen of this size (pixels); delta in seconds.
+    void BeginFrame(Vector2Int screenSize, float deltaSeconds);
+    // Ends the frame; the list is valid until the next BeginFrame.
+    const UiDrawList& EndFrame();
+
+private:
+    Renderer& _renderer;
+    ImGuiContext* _context = nullptr;
+    TextureHandle _fontTexture;
+    UiDrawList _drawList;
+    Vector2Int _screenSize{1, 1};
+};
+
+}  // namespace Engine

@@ -1,0 +1,222 @@
+#include "engine/render/Font.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Utf8.h"
+
+// Static: libstb (pulled in for ImGui) exports its own, possibly older, copy.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_truetype.h>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Engine {
+
+struct Font::Face {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    std::string path;
+};
+
+namespace {
+
+// Pixel sizes are whole numbers so that glyphs can be shared between texts.
+int PixelSize(float size) { return std::clamp(static_cast<int>(std::lround(size)), 4, 256); }
+
+}  // namespace
+
+std::unique_ptr<Font> Font::Load(Renderer& renderer, const std::vector<FontFace>& faces) {
+    std::vector<std::unique_ptr<Face>> loaded;
+    for (const FontFace& f : faces) {
+        auto face = std::make_unique<Face>();
+        face->path = f.path;
+        std::error_code error;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(f.path, error)) in.open(f.path, std::ios::binary);
+        if (!in) {
+            Log::Error("Font: cannot open \"{}\"", f.path);
+            return nullptr;
+        }
+        face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (face->data.size() < 12) {
+            Log::Error("Font: \"{}\" is too short to be a font ({} bytes)", f.path, face->data.size());
+            return nullptr;
+        }
+        const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), f.collectionIndex);
+        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+            Log::Error("Font: \"{}\" is not a TrueType font (face {})", f.path, f.collectionIndex);
+            return nullptr;
+        }
+        loaded.push_back(std::move(face));
+    }
+    if (loaded.empty()) {
+        Log::Error("Font: no faces given");
+        return nullptr;
+    }
+    return std::unique_ptr<Font>(new Font(renderer, std::move(loaded)));
+}
+
+std::unique_ptr<Font> Font::LoadDefault(Renderer& renderer) {
+    return Load(renderer, {{TANGLET_DEFAULT_FONT, 0}, {TANGLET_FALLBACK_FONT, 0}});
+}
+
+Font::Font(Renderer& renderer, std::vector<std::unique_ptr<Face>> faces)
+    : _renderer(renderer), _faces(std::move(faces)) {
+    _atlas = _renderer.CreateTexture("FontAtlas", Image(_atlasSize, _atlasSize, {255, 255, 255, 0}), true);
+}
+
+Font::~Font() { _renderer.DestroyTexture(_atlas); }
+
+bool Font::HasGlyph(char32_t cp) const {
+    for (const auto& f : _faces)
+        if (stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp)) != 0) return true;
+    return false;
+}
+
+float Font::LineHeight(float size) const {
+    const Face& primary = *_faces.front();
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&primary.info, &ascent, &descent, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&primary.info, static_cast<float>(PixelSize(size)));
+    return static_cast<float>(ascent - descent + gap) * scale;
+}
+
+const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
+    auto key = std::make_pair(cp, pixelSize);
+    if (auto it = _glyphs.find(key); it != _glyphs.end()) return it->second;
+
+    const Face* face = _faces.front().get();
+    int index = 0;
+    for (const auto& f : _faces) {
+        index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+        if (index != 0) {
+            face = f.get();
+            break;
+        }
+    }
+    const float scale = stbtt_ScaleForPixelHeight(&face->info, static_cast<float>(pixelSize));
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&face->info, index, &advance, &bearing);
+    Glyph glyph;
+    glyph.advance = static_cast<float>(advance) * scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&face->info, index, scale, scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0) {
+        if (_shelfX + w + 1 > _atlasSize) {
+            _shelfX = 0;
+            _shelfY += _shelfHeight + 1;
+            _shelfHeight = 0;
+        }
+        if (_shelfY + h + 1 > _atlasSize) {
+            // Full: start over. Quads already handed out this frame go stale,
+            // which shows for one frame at most.
+            Log::Warning("Font: glyph atlas full at {} glyphs; cleared", _glyphs.size());
+            _glyphs.clear();
+            _shelfX = _shelfY = _shelfHeight = 0;
+            *_renderer.TexturePixels(_atlas) = Image(_atlasSize, _atlasSize, {255, 255, 255, 0});
+        }
+        std::vector<unsigned char> bitmap(static_cast<size_t>(w) * static_cast<size_t>(h));
+        stbtt_MakeGlyphBitmap(&face->info, bitmap.data(), w, h, w, scale, scale, index);
+        Image& atlas = *_renderer.TexturePixels(_atlas);
+        // stb's rows run top-down; the atlas keeps the engine's bottom-up rows.
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                atlas.SetPixel(_shelfX + c, _shelfY + (h - 1 - r),
+                               {255, 255, 255, bitmap[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]});
+        const float inv = 1.0f / static_cast<float>(_atlasSize);
+        glyph.uv0 = {static_cast<float>(_shelfX) * inv, static_cast<float>(_shelfY) * inv};
+        glyph.uv1 = {static_cast<float>(_shelfX + w) * inv, static_cast<float>(_shelfY + h) * inv};
+        glyph.quad = {static_cast<float>(x0), static_cast<float>(-y1), static_cast<float>(w), static_cast<float>(h)};
+        _shelfX += w + 1;
+        _shelfHeight = std::max(_shelfHeight, h);
+        _dirty = true;
+    }
+    return _glyphs.emplace(key, glyph).first->second;
+}
+
+std::vector<Font::Line> Font::Layout(const std::u32string& text, int pixelSize, float maxWidth) {
+    std::vector<Line> lines(1);
+    size_t lastSpace = std::u32string::npos;  // in the current line's text
+    for (char32_t cp : text) {
+        if (cp == U'\n') {
+            lines.emplace_back();
+            lastSpace = std::u32string::npos;
+            continue;
+        }
+        if (cp == U'\r') continue;
+        const float advance = GetGlyph(cp, pixelSize).advance;
+        Line& line = lines.back();
+        if (maxWidth > 0 && line.width + advance > maxWidth && !line.text.empty() && cp != U' ') {
+            // Break at the last space when there is one (Latin), else here (CJK).
+            Line next;
+            if (lastSpace != std::u32string::npos) {
+                next.text = line.text.substr(lastSpace + 1);
+                line.text.resize(lastSpace);
+            }
+            line.width = 0;
+            for (char32_t c : line.text) line.width += GetGlyph(c, pixelSize).advance;
+            for (char32_t c : next.text) next.width += GetGlyph(c, pixelSize).advance;
+            lines.push_back(std::move(next));
+            lastSpace = std::u32string::npos;
+        }
+        Line& current = lines.back();
+        if (cp == U' ') lastSpace = current.text.size();
+        current.text.push_back(cp);
+        current.width += advance;
+    }
+    return lines;
+}
+
+Vector2 Font::Measure(std::string_view utf8, float size) {
+    const int px = PixelSize(size);
+    const std::vector<Line> lines = Layout(Utf8::Decode(utf8), px, 0.0f);
+    float width = 0;
+    for (const Line& l : lines) width = std::max(width, l.width);
+    return {width, LineHeight(size) * static_cast<float>(lines.size())};
+}
+
+void Font::Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const TextStyle& style) {
+    const int px = PixelSize(style.size);
+    const std::vector<Line> lines = Layout(Utf8::Decode(utf8), px, style.wrap ? box.width : 0.0f);
+    const Face& primary = *_faces.front();
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&primary.info, &ascent, &descent, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&primary.info, static_cast<float>(px));
+    const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    const int a = static_cast<int>(style.alignment);
+    const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    float top = box.y + box.height;
+    if (row == 1) top = box.y + (box.height + blockHeight) * 0.5f;
+    if (row == 2) top = box.y + blockHeight;
+
+    list.SetState(_atlas);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        float x = box.x;
+        if (column == 1) x = box.x + (box.width - line.width) * 0.5f;
+        if (column == 2) x = box.x + box.width - line.width;
+        const float baseline = std::round(top - static_cast<float>(ascent) * scale - lineHeight * static_cast<float>(i));
+        x = std::round(x);
+        for (char32_t cp : line.text) {
+            const Glyph& g = GetGlyph(cp, px);
+            if (g.quad.width > 0)
+                list.AddQuad({x + g.quad.x, baseline + g.quad.y, g.quad.width, g.quad.height}, g.uv0, g.uv1, style.color);
+            x += g.advance;
+        }
+    }
+    if (_dirty) {
+        _renderer.ApplyTexture(_atlas);
+        _dirty = false;
+    }
+}
+
+}  // namespace Engine

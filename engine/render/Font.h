@@ -1,0 +1,76 @@
+#pragma once
+// TrueType text through a glyph atlas. A font is a chain of faces: a glyph
+// missing from one comes from the next (Latin first, then CJK). Glyphs are
+// rasterised on first use at the pixel size asked for and kept.
+
+#include "engine/render/Renderer.h"
+#include "engine/render/UiDrawList.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+struct FontFace {
+    std::string path;
+    int collectionIndex = 0;  // face inside a .ttc collection
+};
+
+enum class TextAlignment : int32_t {
+    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+};
+
+struct TextStyle {
+    float size = 40.0f;  // pixel height of a line's em
+    Color color = Color::White();
+    TextAlignment alignment = TextAlignment::UpperLeft;
+    bool wrap = true;    // break lines that would leave the box
+};
+
+class Font {
+public:
+    // Null, with a logged error naming the file, when a face cannot be read.
+    static std::unique_ptr<Font> Load(Renderer& renderer, const std::vector<FontFace>& faces);
+    // DejaVu Sans with Noto Sans CJK behind it.
+    static std::unique_ptr<Font> LoadDefault(Renderer& renderer);
+    ~Font();
+
+    // Lays the text out inside box (screen pixels) and appends its quads.
+    void Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const TextStyle& style);
+    // Width and height the text takes laid out without a box.
+    Vector2 Measure(std::string_view utf8, float size);
+    // Whether some face has a glyph for the code point.
+    bool HasGlyph(char32_t codePoint) const;
+    TextureHandle Atlas() const { return _atlas; }
+    float LineHeight(float size) const;
+
+private:
+    struct Face;
+    struct Glyph {
+        Rect quad;        // relative to the pen on the baseline, y up, pixels
+        Vector2 uv0, uv1;
+        float advance = 0;
+    };
+    struct Line {
+        std::u32string text;
+        float width = 0;
+    };
+    Font(Renderer& renderer, std::vector<std::unique_ptr<Face>> faces);
+    const Glyph& GetGlyph(char32_t cp, int pixelSize);
+    std::vector<Line> Layout(const std::u32string& text, int pixelSize, float maxWidth);
+
+    Renderer& _renderer;
+    std::vector<std::unique_ptr<Face>> _faces;
+    TextureHandle _atlas;
+    int _atlasSize = 1024;
+    int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
+    bool _dirty = false;
+    std::map<std::pair<char32_t, int>, Glyph> _glyphs;
+};
+
+}  // namespace Engine

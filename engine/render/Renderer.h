@@ -1,0 +1,79 @@
+#pragma once
+// The render server. It owns every GPU resource behind small handles and
+// draws a RenderFrame: a shadow map for the light, each camera into its
+// target, the overlay on the screen target, then presentation scaled up to
+// the window. Needs a current OpenGL ES 3.0 context (the platform window
+// makes one, windowed or headless). Single-threaded; the main thread only.
+
+#include "engine/render/Image.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/RenderTypes.h"
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int culledItems = 0;      // draw items outside every camera that could see them
+    int shadowCasters = 0;
+};
+
+class Renderer {
+public:
+    // Null, with a logged error, when the current context cannot run it.
+    // The screen size is the resolution that cameras and the overlay use.
+    static std::unique_ptr<Renderer> Create(int screenWidth, int screenHeight);
+    virtual ~Renderer() = default;
+
+    // Screen resolution in pixels; the target is this times the render scale.
+    virtual void SetScreenSize(int width, int height) = 0;
+    virtual Vector2Int ScreenSize() const = 0;
+    // The screen target's size in pixels (screen size x render scale, rounded up).
+    virtual Vector2Int RenderSize() const = 0;
+    virtual void SetPipelineSettings(const RenderPipelineSettings& settings) = 0;
+    virtual const RenderPipelineSettings& PipelineSettings() const = 0;
+
+    // Meshes. A dynamic mesh expects UpdateMesh every frame (cloth).
+    virtual MeshHandle CreateMesh(const MeshData& data, bool dynamic = false) = 0;
+    // False (logged) when the data is inconsistent or the handle is stale.
+    virtual bool UpdateMesh(MeshHandle mesh, const MeshData& data) = 0;
+    virtual Bounds MeshBounds(MeshHandle mesh) const = 0;
+    virtual void DestroyMesh(MeshHandle mesh) = 0;
+
+    // 2D RGBA8 textures with a CPU copy: edit the pixels, then ApplyTexture uploads.
+    virtual TextureHandle CreateTexture(const std::string& name, const Image& pixels, bool smooth = true) = 0;
+    virtual Image* TexturePixels(TextureHandle texture) = 0;  // null for a stale handle
+    virtual void ApplyTexture(TextureHandle texture) = 0;
+    virtual const std::string& TextureName(TextureHandle texture) const = 0;
+    virtual void SetTextureName(TextureHandle texture, const std::string& name) = 0;
+    virtual void DestroyTexture(TextureHandle texture) = 0;
+
+    // Render textures: colour (RGBA8) plus depth (16 or 24 bits).
+    virtual RenderTextureHandle CreateRenderTexture(int width, int height, int depthBits = 24) = 0;
+    virtual Vector2Int RenderTextureSize(RenderTextureHandle target) const = 0;
+    virtual void DestroyRenderTexture(RenderTextureHandle target) = 0;
+    // Colour of a render texture as a 2D texture for materials (none when stale).
+    virtual TextureHandle RenderTextureColor(RenderTextureHandle target) = 0;
+
+    // The target that ReadPixels reads from; none is the screen.
+    virtual void SetActiveTarget(RenderTextureHandle target) = 0;
+    virtual RenderTextureHandle ActiveTarget() const = 0;
+    // Copies source (pixels, bottom-left origin, clamped to the active target)
+    // into the texture's pixels at (destX, destY); ApplyTexture uploads them.
+    virtual bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) = 0;
+    // The whole of a target (none: the screen at render resolution).
+    virtual Image ReadTarget(RenderTextureHandle target = {}) = 0;
+
+    virtual void Render(const RenderFrame& frame) = 0;
+    // Scales the screen target to fit the drawable (window pixels), letterboxed.
+    virtual void Present(int drawableWidth, int drawableHeight) = 0;
+    // Blocks until the GPU has drawn everything submitted (timing, capture).
+    virtual void Finish() = 0;
+    virtual const RenderStats& LastStats() const = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,183 @@
+#pragma once
+// Private to the renderer's GL backend: the GL-backed render server.
+
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Engine::Gl {
+
+using Matrix3 = glm::mat3;
+
+struct Program {
+    GLuint id = 0;
+    std::map<std::string, GLint, std::less<>> locations;
+    GLint Uniform(std::string_view name);
+};
+
+struct MeshVertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+    Vector3 smoothNormal;  // shared by every vertex at one position: closes outline gaps at hard edges
+};
+
+struct ColoredVertex {
+    Vector3 position;
+    Vector2 uv;
+    Rgba8 color;
+};
+
+struct GpuMesh {
+    bool alive = false;
+    bool dynamic = false;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    size_t vertexCapacity = 0, indexCapacity = 0;
+    Bounds bounds;
+    std::vector<MeshVertex> staging;
+};
+
+struct GpuTexture {
+    bool alive = false;
+    bool ownedByTarget = false;  // the colour of a render texture: not uploaded from pixels
+    GLuint id = 0;
+    std::string name;
+    Image pixels;
+    bool smooth = true;
+};
+
+struct GpuTarget {
+    bool alive = false;
+    GLuint fbo = 0, depth = 0;
+    TextureHandle color;
+    int width = 0, height = 0;
+};
+
+struct Plane {
+    Vector3 normal;
+    float distance;
+};
+
+// Frustum planes (pointing inwards) from a view-projection in GL clip space.
+inline std::array<Plane, 6> FrustumPlanes(const Matrix4x4& m) {
+    const Matrix4x4 t = glm::transpose(m);
+    const std::array<Vector4, 6> raw = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                         t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    std::array<Plane, 6> planes;
+    for (size_t i = 0; i < 6; ++i) {
+        const float len = glm::length(Vector3(raw[i]));
+        planes[i] = {Vector3(raw[i]) / len, raw[i].w / len};
+    }
+    return planes;
+}
+
+inline bool BoundsVisible(const std::array<Plane, 6>& planes, const Bounds& b) {
+    for (const Plane& p : planes) {
+        const float r = glm::dot(b.extents, glm::abs(p.normal));
+        if (glm::dot(p.normal, b.center) + p.distance < -r) return false;
+    }
+    return true;
+}
+
+inline Matrix3 NormalMatrix(const Matrix4x4& world) { return glm::transpose(glm::inverse(Matrix3(world))); }
+
+class GlRenderer final : public Renderer {
+public:
+    bool Initialize(int width, int height);
+    ~GlRenderer() override;
+
+    void SetScreenSize(int width, int height) override;
+    Vector2Int ScreenSize() const override { return _screenSize; }
+    Vector2Int RenderSize() const override { return _renderSize; }
+    void SetPipelineSettings(const RenderPipelineSettings& settings) override;
+    const RenderPipelineSettings& PipelineSettings() const override { return _settings; }
+
+    MeshHandle CreateMesh(const MeshData& data, bool dynamic) override;
+    bool UpdateMesh(MeshHandle mesh, const MeshData& data) override;
+    Bounds MeshBounds(MeshHandle mesh) const override;
+    void DestroyMesh(MeshHandle mesh) override;
+
+    TextureHandle CreateTexture(const std::string& name, const Image& pixels, bool smooth) override;
+    Image* TexturePixels(TextureHandle texture) override;
+    void ApplyTexture(TextureHandle texture) override;
+    const std::string& TextureName(TextureHandle texture) const override;
+    void SetTextureName(TextureHandle texture, const std::string& name) override;
+    void DestroyTexture(TextureHandle texture) override;
+
+    RenderTextureHandle CreateRenderTexture(int width, int height, int depthBits) override;
+    Vector2Int RenderTextureSize(RenderTextureHandle target) const override;
+    void DestroyRenderTexture(RenderTextureHandle target) override;
+    TextureHandle RenderTextureColor(RenderTextureHandle target) override;
+
+    void SetActiveTarget(RenderTextureHandle target) override { _activeTarget = target; }
+    RenderTextureHandle ActiveTarget() const override { return _activeTarget; }
+    bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) override;
+    Image ReadTarget(RenderTextureHandle target) override;
+
+    void Render(const RenderFrame& frame) override;
+    void Present(int drawableWidth, int drawableHeight) override;
+    void Finish() override { glFinish(); }
+    const RenderStats& LastStats() const override { return _stats; }
+
+private:
+    GpuMesh* FindMesh(MeshHandle h) { return h.id && h.id <= _meshes.size() && _meshes[h.id - 1].alive ? &_meshes[h.id - 1] : nullptr; }
+    const GpuMesh* FindMesh(MeshHandle h) const { return const_cast<GlRenderer*>(this)->FindMesh(h); }
+    GpuTexture* FindTexture(TextureHandle h) { return h.id && h.id <= _textures.size() && _textures[h.id - 1].alive ? &_textures[h.id - 1] : nullptr; }
+    GpuTarget* FindTarget(RenderTextureHandle h) { return h.id && h.id <= _targets.size() && _targets[h.id - 1].alive ? &_targets[h.id - 1] : nullptr; }
+    const GpuTarget* FindTarget(RenderTextureHandle h) const { return const_cast<GlRenderer*>(this)->FindTarget(h); }
+
+    void FillMesh(GpuMesh& mesh, const MeshData& data);
+    void UploadTexture(GpuTexture& t);
+    void RebuildScreenTargets();
+    void EnsureShadowMap();
+    GLuint TextureId(TextureHandle h, GLuint fallback);
+
+    void RenderShadowMap(const RenderFrame& frame);
+    void RenderCamera(const RenderFrame& frame, const CameraView& camera);
+    void DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection);
+    void DrawParticles(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection);
+    void DrawColored(const std::vector<ColoredVertex>& vertices, const std::vector<uint32_t>& indices,
+                     const Matrix4x4& viewProjection, GLuint texture);
+    void DrawOverlay(const UiDrawList& list);
+    void ResolveScreen();
+
+    Vector2Int _screenSize{0, 0};
+    Vector2Int _renderSize{0, 0};
+    RenderPipelineSettings _settings;
+    RenderStats _stats;
+
+    std::vector<GpuMesh> _meshes;
+    std::vector<GpuTexture> _textures;
+    std::vector<GpuTarget> _targets;
+    RenderTextureHandle _activeTarget;
+
+    Program _toon, _unlit, _outline, _shadow, _colored;
+    GLuint _whiteTexture = 0, _dotTexture = 0;
+
+    // The screen target: a single-sample colour texture that is read back and
+    // presented, plus a multisampled twin drawn into when MSAA is on.
+    GLuint _screenFbo = 0, _screenColor = 0, _screenDepth = 0;
+    GLuint _msaaFbo = 0, _msaaColor = 0, _msaaDepth = 0;
+    int _msaaSamples = 1;
+
+    GLuint _shadowFbo = 0, _shadowTexture = 0;
+    int _shadowResolution = 0;
+    Matrix4x4 _lightViewProjection{1.0f};
+    float _shadowTexelWorld = 0.0f;
+    bool _shadowValid = false;
+
+    GLuint _coloredVao = 0, _coloredVbo = 0, _coloredIbo = 0;
+    GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
+    std::vector<ColoredVertex> _scratchVertices;
+    std::vector<uint32_t> _scratchIndices;
+    std::vector<Bounds> _itemBounds;
+    std::vector<uint32_t> _transparent;
+};
+
+}  // namespace Engine::Gl

@@ -1,0 +1,269 @@
+#include "HeadlessContext.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Primitives.h"
+
+#include <cmath>
+
+namespace Engine {
+namespace {
+
+float Luma(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+bool IsRed(const Color& c) { return c.r > 0.5f && c.g < 0.3f && c.b < 0.3f; }
+bool IsDark(const Color& c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.3f; }
+
+// A red box in front of a blue wall, lit from the upper left and front, so
+// that its shadow falls down and to the right of it on the wall.
+class BoxSceneTest : public Testing::HeadlessRenderTest {
+protected:
+    void SetUp() override {
+        HeadlessRenderTest::SetUp();
+        box = renderer->CreateMesh(Primitives::Box());
+        quad = renderer->CreateMesh(Primitives::Quad());
+    }
+
+    RenderFrame Scene(Vector2Int screen) {
+        RenderFrame frame;
+        CameraView cam;
+        cam.parameters.position = {0, 0, -5};
+        cam.parameters.fieldOfView = 60;
+        cam.parameters.pixelRect = {0, 0, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+        cam.clearColor = {0.5f, 0.5f, 0.5f, 1};
+        frame.cameras.push_back(cam);
+        frame.light.direction = Math::Normalized({0.5f, -0.5f, 1.0f});
+        Material wall;
+        wall.color = {0.2f, 0.4f, 1.0f, 1};
+        wall.outlinePass = false;
+        frame.items.push_back({quad, wall, Math::TRS({0, 0, 5}, Math::Identity(), {20, 20, 1}), 0, false});
+        Material red;
+        red.color = {1, 0.1f, 0.1f, 1};
+        frame.items.push_back({box, red, Math::TRS(boxPosition, Math::Identity(), Vector3(1)), 0, true});
+        return frame;
+    }
+    Color ScreenColor(const Image& image, const CameraParameters& camera, Vector3 world) {
+        const Vector3 s = CameraMath::WorldToScreenPoint(camera, world);
+        const float sx = static_cast<float>(image.Width()) / camera.pixelRect.width;
+        const float sy = static_cast<float>(image.Height()) / camera.pixelRect.height;
+        return image.GetColor(static_cast<int>(s.x * sx), static_cast<int>(s.y * sy));
+    }
+
+    MeshHandle box, quad;
+    Vector3 boxPosition{0, 0, 3};
+};
+
+TEST_F(BoxSceneTest, BoxShadowAndOutlineLandWhereTheCameraMathSays) {
+    const RenderFrame frame = Scene(renderer->ScreenSize());
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    ASSERT_EQ(image.Width(), 270);
+    ASSERT_EQ(image.Height(), 480);
+    const CameraParameters& cam = frame.cameras[0].parameters;
+
+    EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition)));
+    // Just inside the front face's corners is still box.
+    EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition + Vector3(0.4f, 0.4f, -0.5f))));
+    EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition + Vector3(-0.4f, -0.4f, -0.5f))));
+
+    // The shadow: light travels (+1, -1, +2) per unit, so the wall 2 m behind
+    // the box is dark about 1 m right and 1 m below it, lit on the other side.
+    const Color shadowed = ScreenColor(image, cam, {1.2f, -1.2f, 5});
+    const Color lit = ScreenColor(image, cam, {-1.2f, 1.2f, 5});
+    EXPECT_GT(lit.b, 0.6f);
+    EXPECT_LT(Luma(shadowed), Luma(lit) * 0.9f) << "shadow " << shadowed.b << " lit " << lit.b;
+    const Color farWall = ScreenColor(image, cam, {-3, -3, 5});
+    EXPECT_NEAR(Luma(farWall), Luma(lit), 0.05f);
+
+    // The outline: dark pixels just outside the front face's right edge, wall further out.
+    const Vector3 edge = CameraMath::WorldToScreenPoint(cam, boxPosition + Vector3(0.5f, 0, -0.5f));
+    const int y = static_cast<int>(edge.y);
+    const int x = static_cast<int>(std::ceil(edge.x));
+    EXPECT_TRUE(IsRed(image.GetColor(x - 3, y)));
+    int darkPixels = 0;
+    for (int dx = 0; dx < 4; ++dx) darkPixels += IsDark(image.GetColor(x + dx, y)) ? 1 : 0;
+    EXPECT_GE(darkPixels, 2);
+    EXPECT_FALSE(IsDark(image.GetColor(x + 8, y)));
+}
+
+TEST_F(BoxSceneTest, WithoutShadowsOrOutlineTheWallAndSilhouetteStayPlain) {
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.light.shadows = false;
+    frame.items[1].material.outlinePass = false;
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    const CameraParameters& cam = frame.cameras[0].parameters;
+    EXPECT_NEAR(Luma(ScreenColor(image, cam, {1.2f, -1.2f, 5})), Luma(ScreenColor(image, cam, {-1.2f, 1.2f, 5})), 0.02f);
+    const Vector3 edge = CameraMath::WorldToScreenPoint(cam, boxPosition + Vector3(0.5f, 0, -0.5f));
+    EXPECT_FALSE(IsDark(image.GetColor(static_cast<int>(std::ceil(edge.x)) + 1, static_cast<int>(edge.y))));
+}
+
+TEST_F(BoxSceneTest, AnySampleCountAndRenderScaleDrawsTheSamePicture) {
+    struct Case {
+        int msaa;
+        float scale;
+        Vector2Int renderSize;
+    };
+    const Case cases[] = {{1, 1.0f, {270, 480}}, {2, 1.0f, {270, 480}}, {4, 1.0f, {270, 480}},
+                          {4, 0.5f, {135, 240}}, {3, 0.333f, {90, 160}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "msaa " << c.msaa << " scale " << c.scale);
+        renderer->SetPipelineSettings({1024, c.msaa, c.scale});
+        EXPECT_EQ(renderer->PipelineSettings().msaaSamples, c.msaa == 3 ? 1 : c.msaa);
+        EXPECT_EQ(renderer->RenderSize(), c.renderSize);
+        const RenderFrame frame = Scene(renderer->ScreenSize());
+        renderer->Render(frame);
+        const Image image = renderer->ReadTarget();
+        ASSERT_EQ(image.Width(), c.renderSize.x);
+        const CameraParameters& cam = frame.cameras[0].parameters;
+        EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition)));
+        EXPECT_FALSE(IsRed(ScreenColor(image, cam, boxPosition + Vector3(1.0f, 0, -0.5f))));
+        EXPECT_GT(ScreenColor(image, cam, {-1.5f, 1.5f, 5}).b, 0.6f);
+    }
+}
+
+TEST_F(BoxSceneTest, CamerasDrawOnlyTheLayersInTheirMask) {
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.items[1].layer = 5;
+    frame.cameras[0].cullingMask = ~(1u << 5);
+    renderer->Render(frame);
+    Image image = renderer->ReadTarget();
+    EXPECT_FALSE(IsRed(ScreenColor(image, frame.cameras[0].parameters, boxPosition)));
+    frame.cameras[0].cullingMask = 1u << 5;
+    renderer->Render(frame);
+    image = renderer->ReadTarget();
+    EXPECT_TRUE(IsRed(ScreenColor(image, frame.cameras[0].parameters, boxPosition)));
+    // The wall on layer 0 is gone: the clear colour shows around the box.
+    EXPECT_NEAR(ScreenColor(image, frame.cameras[0].parameters, {-2, 2, 5}).b, 0.5f, 0.01f);
+}
+
+TEST_F(BoxSceneTest, RenderTextureTargetAndReadPixelsIntoATexture) {
+    const RenderTextureHandle target = renderer->CreateRenderTexture(128, 256, 16);
+    ASSERT_TRUE(target);
+    RenderFrame frame = Scene({128, 256});
+    frame.cameras[0].target = target;
+    frame.cameras[0].parameters.pixelRect = {};  // the whole target
+    frame.cameras[0].clearColor = Color::Clear();
+    frame.items.erase(frame.items.begin());     // no wall: transparent around the box
+    renderer->Render(frame);
+
+    const Image whole = renderer->ReadTarget(target);
+    ASSERT_EQ(whole.Width(), 128);
+    EXPECT_TRUE(IsRed(whole.GetColor(64, 128)));
+    EXPECT_EQ(whole.GetPixel(2, 2).a, 0);
+
+    const TextureHandle texture = renderer->CreateTexture("Goal", Image(40, 40), true);
+    renderer->SetActiveTarget(target);
+    ASSERT_TRUE(renderer->ReadPixels({44, 108, 40, 40}, texture, 0, 0));
+    const Image& copy = *renderer->TexturePixels(texture);
+    EXPECT_EQ(copy.GetPixel(20, 20), whole.GetPixel(64, 128));
+    EXPECT_EQ(copy.GetPixel(0, 39), whole.GetPixel(44, 147));
+
+    // A source reaching past the target's corner copies the part inside, in place.
+    const TextureHandle edge = renderer->CreateTexture("Edge", Image(20, 20, {9, 9, 9, 9}), true);
+    ASSERT_TRUE(renderer->ReadPixels({-5, -5, 20, 20}, edge, 0, 0));
+    const Image& e = *renderer->TexturePixels(edge);
+    EXPECT_EQ(e.GetPixel(2, 2), (Rgba8{9, 9, 9, 9}));
+    EXPECT_EQ(e.GetPixel(5, 5), whole.GetPixel(0, 0));
+    EXPECT_EQ(e.GetPixel(19, 19), whole.GetPixel(14, 14));
+    renderer->SetActiveTarget({});
+    renderer->ApplyTexture(texture);
+
+    // Its colour serves as a texture, as the goal silhouette uses it.
+    EXPECT_TRUE(renderer->RenderTextureColor(target));
+    renderer->DestroyRenderTexture(target);
+    EXPECT_FALSE(renderer->RenderTextureColor(target));
+    EXPECT_EQ(renderer->ActiveTarget(), RenderTextureHandle{});
+}
+
+TEST_F(BoxSceneTest, LinesParticlesAndTransparentQuadsDrawOverTheWall) {
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.light.shadows = false;
+    const Vector3 line[] = {{-3, -2, 4}, {0, -2.2f, 4}, {3, -2, 4}};
+    frame.AddLine(line, 0.1f, Color::Black());
+    const Particle dot{{-1.5f, 1.5f, 4}, 0.6f, {1, 1, 0, 1}};
+    frame.AddParticles(std::span(&dot, 1));
+    Material glass;
+    glass.shader = ShaderKind::UnlitTransparent;
+    glass.color = {0, 1, 0, 0.5f};
+    frame.items.push_back({quad, glass, Math::TRS({1.5f, 1.5f, 4}, Math::Identity(), Vector3(1)), 0, false});
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    const CameraParameters& cam = frame.cameras[0].parameters;
+    EXPECT_TRUE(IsDark(ScreenColor(image, cam, {-1.5f, -2.1f, 4})));
+    const Color yellow = ScreenColor(image, cam, {-1.5f, 1.5f, 4});
+    EXPECT_GT(yellow.r, 0.8f);
+    EXPECT_GT(yellow.g, 0.8f);
+    EXPECT_LT(yellow.b, 0.4f);
+    // Half green over the blue wall: both show through.
+    const Color mixed = ScreenColor(image, cam, {1.5f, 1.5f, 4});
+    EXPECT_GT(mixed.g, 0.5f);
+    EXPECT_GT(mixed.b, 0.3f);
+    EXPECT_LT(mixed.b, 0.8f);
+}
+
+TEST_F(BoxSceneTest, OverlayQuadsAreClippedInScreenPixels) {
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    UiDrawList ui;
+    ui.SetState({}, {0, 0, 100, 480});
+    ui.AddQuad({50, 50, 100, 40}, Color::Green());
+    frame.ui.push_back(&ui);
+    renderer->SetPipelineSettings({1024, 1, 0.5f});  // clip and quads follow the render scale
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    EXPECT_EQ(image.GetPixel(35, 35), (Rgba8{0, 255, 0, 255}));  // screen (70, 70)
+    EXPECT_NE(image.GetPixel(60, 35), (Rgba8{0, 255, 0, 255}));  // screen (120, 70): clipped
+    EXPECT_NE(image.GetPixel(20, 15), (Rgba8{0, 255, 0, 255}));  // screen (40, 30): outside the quad
+}
+
+TEST_F(BoxSceneTest, DynamicMeshesChangeShapeAndBounds) {
+    MeshData cloth = Primitives::Grid(1, 1, 4, 4);
+    const MeshHandle mesh = renderer->CreateMesh(cloth, true);
+    ASSERT_TRUE(mesh);
+    for (Vector3& p : cloth.positions) p *= 3.0f;
+    ASSERT_TRUE(renderer->UpdateMesh(mesh, cloth));
+    EXPECT_NEAR(renderer->MeshBounds(mesh).extents.x, 1.5f, 1e-5f);
+    Material unlit;
+    unlit.shader = ShaderKind::UnlitColor;
+    unlit.color = Color::Green();
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.items = {{mesh, unlit, Math::TRS({0, 0, 2}, Math::Identity(), Vector3(1)), 0, false}};
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    // 1.4 m off centre lies inside the grown sheet only.
+    EXPECT_EQ(ScreenColor(image, frame.cameras[0].parameters, {1.4f, 0, 2}).g, 1.0f);
+}
+
+TEST_F(BoxSceneTest, StaleHandlesAndBadDataAreRefusedWithAMessage) {
+    LogCapture log;
+    Log::SetEcho(false);
+    renderer->DestroyMesh(box);
+    EXPECT_FALSE(renderer->UpdateMesh(box, Primitives::Box()));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no longer exists"));
+    MeshData broken = Primitives::Box();
+    broken.normals.pop_back();
+    EXPECT_FALSE(renderer->CreateMesh(broken));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "normals"));
+    EXPECT_FALSE(renderer->CreateRenderTexture(0, 10));
+    EXPECT_FALSE(renderer->ReadPixels({0, 0, 4, 4}, TextureHandle{77}, 0, 0));
+    // A frame naming the destroyed mesh still draws the rest.
+    const RenderFrame frame = Scene(renderer->ScreenSize());
+    renderer->Render(frame);
+    EXPECT_GT(renderer->ReadTarget().GetColor(135, 240).b, 0.5f);
+    Log::SetEcho(true);
+}
+
+TEST_F(BoxSceneTest, TexturesKeepTheirNameAndPixelsUntilDestroyed) {
+    Image checker(2, 2);
+    checker.SetPixel(0, 0, {255, 0, 0, 255});
+    checker.SetPixel(1, 1, {0, 0, 255, 255});
+    const TextureHandle t = renderer->CreateTexture("Level_3", checker, false);
+    EXPECT_EQ(renderer->TextureName(t), "Level_3");
+    renderer->SetTextureName(t, "Level_4");
+    EXPECT_EQ(renderer->TextureName(t), "Level_4");
+    EXPECT_EQ(renderer->TexturePixels(t)->GetPixel(1, 1), (Rgba8{0, 0, 255, 255}));
+    renderer->DestroyTexture(t);
+    EXPECT_EQ(renderer->TexturePixels(t), nullptr);
+    EXPECT_EQ(renderer->TextureName(t), "");
+}
+
+}  // namespace
+}  // namespace Engine
