@@ -18,18 +18,26 @@ function(tanglet_library name dir)
   endif()
 endfunction()
 
-# tanglet_test(NAME DIR libs...): one GoogleTest binary from every .cpp in DIR.
+# tanglet_test(NAME DIR [GL] libs...): one GoogleTest binary from every .cpp in
+# DIR. GL marks binaries that drive the GPU driver, whose own allocations the
+# leak checker cannot tell from ours once the driver is unloaded at exit.
 function(tanglet_test name dir)
+  cmake_parse_arguments(ARG "GL" "" "" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     TANGLET_TEST_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
     TANGLET_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  set(extra)
+  if(ARG_GL)
+    set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+  endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ASAN_OPTIONS=detect_leaks=0")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ${extra})
 endfunction()

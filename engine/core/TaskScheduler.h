@@ -100,7 +100,7 @@ private:
     uint64_t _frameCount = 0;
     double _gameTime = 0;
     double _realTime = 0;
-    bool _afterEndOfFrame = false;
+    bool _afterEndOfFrame = true;  // made between frames: starts count as the first frame's
     uint64_t _waitSerial = 0;
     bool _taskEnded = false;
     bool _shuttingDown = false;
