@@ -1,0 +1,96 @@
+#pragma once
+// Definitions of the four joint kinds.
+//
+// A joint sits on an owner: its body, or, when `body` is none, a fixed world
+// point/frame at `ownerPosition`/`ownerRotation` that SetJointOwnerPose may move
+// every step. It ties the owner to `connectedBody`, or to the world when that is
+// none. Anchors and axes are in the unscaled local frame of their side (the
+// component layer multiplies by the object's scale); angles are degrees.
+//
+// Joint angles measure the owner's rotation relative to the connected side,
+// about the joint frame's axes, positive in the engine's sense (clockwise when
+// looking along the axis).
+
+#include "engine/physics/PhysicsTypes.h"
+
+#include <limits>
+
+namespace Engine {
+
+inline constexpr float PhysicsInfinity = std::numeric_limits<float>::infinity();
+
+struct JointDef {
+    BodyId body;                                       // owner; none: world frame at owner pose
+    Vector3 ownerPosition{0.0f};                       // used while body is none
+    Quaternion ownerRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 anchor{0.0f};                              // owner local, m
+    BodyId connectedBody;                              // none: the world
+    // When set, the connected anchor is taken from the anchor's present world
+    // position at creation; else `connectedAnchor` (connected body local, or
+    // world when connectedBody is none).
+    bool autoConfigureConnectedAnchor = true;
+    Vector3 connectedAnchor{0.0f};
+    float breakForce = PhysicsInfinity;                // N; the joint breaks past it
+    float breakTorque = PhysicsInfinity;               // N*m; stored
+    bool enableCollision = false;                      // between the two jointed bodies
+    bool enablePreprocessing = true;                   // stored
+    float massScale = 1.0f;                            // stored
+    float connectedMassScale = 1.0f;                   // stored
+    uint64_t userData = 0;
+};
+
+// A rope-like spring: pulls only while the anchors are farther apart than
+// maxDistance (force = spring * excess + damper * separation speed), pushes
+// only while closer than minDistance. With no connected body, or spring and
+// damper both 0, it exerts nothing.
+struct SpringJointDef : JointDef {
+    SpringJointDef() { autoConfigureConnectedAnchor = false; }
+    float spring = 10.0f;        // N/m
+    float damper = 0.2f;         // N*s/m
+    float minDistance = 0.0f;    // m
+    float maxDistance = 0.0f;    // m
+    float tolerance = 0.025f;    // m; stored
+};
+
+// Welds the owner to the connected side in their present relative pose.
+struct FixedJointDef : JointDef {};
+
+struct JointDrive {
+    float positionSpring = 0.0f;                    // N*m/rad toward the target rotation
+    float positionDamper = 0.0f;                    // N*m*s/rad
+    float maximumForce = PhysicsInfinity;           // stored
+};
+
+struct ConfigurableJointDef : JointDef {
+    Vector3 axis{1.0f, 0.0f, 0.0f};                 // joint x, owner local
+    Vector3 secondaryAxis{0.0f, 1.0f, 0.0f};        // joint y (made orthogonal to x); z = x cross y
+    JointMotion xMotion = JointMotion::Free;
+    JointMotion yMotion = JointMotion::Free;
+    JointMotion zMotion = JointMotion::Free;
+    float linearLimit = 0.0f;                       // m, for Limited linear axes (symmetric)
+    JointMotion angularXMotion = JointMotion::Free;
+    JointMotion angularYMotion = JointMotion::Free;
+    JointMotion angularZMotion = JointMotion::Free;
+    float lowAngularXLimit = 0.0f;                  // degrees
+    float highAngularXLimit = 0.0f;
+    float angularYLimit = 0.0f;                     // degrees, symmetric
+    float angularZLimit = 0.0f;
+    JointDrive angularXDrive;
+    JointDrive angularYZDrive;
+    Quaternion targetRotation{1.0f, 0.0f, 0.0f, 0.0f};  // stored; drives aim at the rest pose
+    JointProjectionMode projectionMode = JointProjectionMode::None;  // stored
+    float projectionDistance = 0.1f;                // stored
+    float projectionAngle = 180.0f;                 // stored
+};
+
+struct CharacterJointDef : JointDef {
+    Vector3 axis{1.0f, 0.0f, 0.0f};                 // twist axis, owner local
+    Vector3 swingAxis{0.0f, 1.0f, 0.0f};            // swing 1 turns about it; swing 2 about axis x swingAxis
+    float lowTwistLimit = -20.0f;                   // degrees
+    float highTwistLimit = 70.0f;
+    float swing1Limit = 40.0f;                      // degrees, symmetric
+    float swing2Limit = 40.0f;
+    bool enableProjection = false;                  // stored
+};
+
+}  // namespace Engine
