@@ -3,6 +3,8 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,22 +24,7 @@ using namespace Engine;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tanglet-app-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
+using TempFolder = EngineTest::TempFolder;
 
 // Sets (or, with nullopt, unsets) environment variables and restores them.
 class ScopedEnvironment {

@@ -1,16 +1,14 @@
 #include "engine/core/Math.h"
 
+#include "MathAsserts.h"
+
 #include <gtest/gtest.h>
 
 using namespace Engine;
 
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using EngineTest::ExpectNear;
 
 TEST(Math, RotationsTurnClockwiseLookingAlongTheAxis) {
     struct Case { Vector3 euler; Vector3 in; Vector3 out; };

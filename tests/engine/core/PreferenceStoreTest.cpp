@@ -4,6 +4,8 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,23 +28,7 @@ using namespace Engine;
 
 namespace {
 
-// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tanglet-prefs-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
+using TempFolder = EngineTest::TempFolder;
 
 std::string ReadFile(const fs::path& path) { return AtomicFile::ReadAllText(path).text; }
 
