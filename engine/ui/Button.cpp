@@ -1,0 +1,14 @@
+#include "engine/ui/Button.h"
+
+namespace Engine::UI {
+
+TANGLET_REGISTER_COMPONENT(Button)
+
+void Button::Press() {
+    if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    _onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+}  // namespace Engine::UI

@@ -1,0 +1,23 @@
+#include "engine/ui/CanvasGroup.h"
+
+namespace Engine::UI {
+
+TANGLET_REGISTER_COMPONENT(CanvasGroup)
+
+CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& object) {
+    Effect effect;
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->GetGameObject().GetComponents<CanvasGroup>()) {
+            if (!g->Enabled()) continue;
+            effect.alpha *= g->_alpha;
+            effect.interactable = effect.interactable && g->_interactable;
+            effect.blocksRaycasts = effect.blocksRaycasts && g->_blocksRaycasts;
+            stop = stop || g->_ignoreParentGroups;
+        }
+        if (stop) break;
+    }
+    return effect;
+}
+
+}  // namespace Engine::UI

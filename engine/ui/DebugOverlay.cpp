@@ -1,0 +1,40 @@
+#include "engine/ui/DebugOverlay.h"
+
+#include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
+
+#include <cmath>
+
+namespace Engine::UI {
+
+DebugOverlay::DebugOverlay(Renderer& renderer) : _overlay(renderer) {
+    UiSystem::Current().AddOverlay(this);
+    EventSystem::Current().SetInterceptor(
+        [this](const InputEvent& e) { return _visible && !_windows.empty() && _overlay.HandleEvent(e); });
+}
+
+DebugOverlay::~DebugOverlay() {
+    if (UiSystem* ui = UiSystem::Find()) ui->RemoveOverlay(this);
+    if (EventSystem* events = EventSystem::Find()) events->SetInterceptor(nullptr);
+}
+
+uint32_t DebugOverlay::AddWindow(std::function<void()> draw) {
+    _windows.push_back({++_lastId, std::move(draw)});
+    return _lastId;
+}
+
+void DebugOverlay::RemoveWindow(uint32_t id) {
+    std::erase_if(_windows, [id](const Window& w) { return w.id == id; });
+}
+
+const UiDrawList* DebugOverlay::BuildOverlay() {
+    if (!_visible || _windows.empty()) return nullptr;
+    const Vector2 screen = UiSystem::Current().ScreenSize();
+    _overlay.BeginFrame({static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y))},
+                        Time::UnscaledDeltaTime());
+    const std::vector<Window> windows = _windows;
+    for (const Window& w : windows) w.draw();
+    return &_overlay.EndFrame();
+}
+
+}  // namespace Engine::UI
