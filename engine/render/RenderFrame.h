@@ -31,7 +31,7 @@ struct CameraView {
 
 struct DrawItem {
     MeshHandle mesh;
-    Material material;
+    DrawMaterial material;
     Matrix4x4 world{1.0f};
     int layer = 0;
     bool castShadows = true;

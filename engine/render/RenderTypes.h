@@ -28,7 +28,7 @@ enum class ShaderKind : int32_t {
 const char* ToString(ShaderKind kind);
 
 // How one surface is painted. Copied by value into every draw item.
-struct Material {
+struct DrawMaterial {
     ShaderKind shader = ShaderKind::ToonLit;
     Color color = Color::White();
     TextureHandle mainTexture;      // none: plain white

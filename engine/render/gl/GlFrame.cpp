@@ -217,7 +217,7 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         ++_stats.drawCalls;
         _stats.triangles += mesh->indexCount / 3;
     };
-    auto bindMain = [&](Program& p, const Material& m) {
+    auto bindMain = [&](Program& p, const DrawMaterial& m) {
         SetColor(p, "uColor", m.color);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture, _whiteTexture));
@@ -257,7 +257,7 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         glUniform2f(_outline.Uniform("uViewportSize"), static_cast<float>(vw), static_cast<float>(vh));
         glCullFace(GL_FRONT);
         for (uint32_t i : toon) {
-            const Material& m = frame.items[i].material;
+            const DrawMaterial& m = frame.items[i].material;
             if (!m.outlinePass || m.outlineWidth <= 0.0f) continue;
             glUniform1f(_outline.Uniform("uOutlineWidth"), m.outlineWidth * scale.y);
             SetColor(_outline, "uColor", m.outlineColor);

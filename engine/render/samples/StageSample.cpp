@@ -8,8 +8,8 @@ namespace Engine::Samples {
 
 namespace {
 
-Material Toon(Color c) {
-    Material m;
+DrawMaterial Toon(Color c) {
+    DrawMaterial m;
     m.color = c;
     return m;
 }
@@ -45,7 +45,7 @@ void StageSample::Build(RenderFrame& frame, float time) {
     // Two studios side by side: the one in play and the next one waiting.
     for (int s = 0; s < 2; ++s) {
         const float x = static_cast<float>(s) * 12.0f;
-        Material g = Toon(ground), w = Toon(wall);
+        DrawMaterial g = Toon(ground), w = Toon(wall);
         g.outlinePass = w.outlinePass = false;
         g.shadowCasterPass = w.shadowCasterPass = false;
         frame.items.push_back({_plane, g, Math::TRS({x, -3.0f, 2.0f}, Math::Identity(), {1.1f, 1, 1.0f}), 0, false});

@@ -31,11 +31,11 @@ protected:
         cam.clearColor = {0.5f, 0.5f, 0.5f, 1};
         frame.cameras.push_back(cam);
         frame.light.direction = Math::Normalized({0.5f, -0.5f, 1.0f});
-        Material wall;
+        DrawMaterial wall;
         wall.color = {0.2f, 0.4f, 1.0f, 1};
         wall.outlinePass = false;
         frame.items.push_back({quad, wall, Math::TRS({0, 0, 5}, Math::Identity(), {20, 20, 1}), 0, false});
-        Material red;
+        DrawMaterial red;
         red.color = {1, 0.1f, 0.1f, 1};
         frame.items.push_back({box, red, Math::TRS(boxPosition, Math::Identity(), Vector3(1)), 0, true});
         return frame;
@@ -181,7 +181,7 @@ TEST_F(BoxSceneTest, LinesParticlesAndTransparentQuadsDrawOverTheWall) {
     frame.AddLine(line, 0.1f, Color::Black());
     const Particle dot{{-1.5f, 1.5f, 4}, 0.6f, {1, 1, 0, 1}};
     frame.AddParticles(std::span(&dot, 1));
-    Material glass;
+    DrawMaterial glass;
     glass.shader = ShaderKind::UnlitTransparent;
     glass.color = {0, 1, 0, 0.5f};
     frame.items.push_back({quad, glass, Math::TRS({1.5f, 1.5f, 4}, Math::Identity(), Vector3(1)), 0, false});
@@ -221,7 +221,7 @@ TEST_F(BoxSceneTest, DynamicMeshesChangeShapeAndBounds) {
     for (Vector3& p : cloth.positions) p *= 3.0f;
     ASSERT_TRUE(renderer->UpdateMesh(mesh, cloth));
     EXPECT_NEAR(renderer->MeshBounds(mesh).extents.x, 1.5f, 1e-5f);
-    Material unlit;
+    DrawMaterial unlit;
     unlit.shader = ShaderKind::UnlitColor;
     unlit.color = Color::Green();
     RenderFrame frame = Scene(renderer->ScreenSize());

@@ -1,0 +1,49 @@
+#pragma once
+// Draws one generated primitive mesh at the object's transform, scaled by
+// `size` on top of the transform's scale; or a mesh given at run time
+// (cloth), uploaded again whenever it changes.
+
+#include "engine/render/MeshData.h"
+#include "engine/render/PrimitiveType.h"
+#include "engine/render/RendererComponent.h"
+
+#include <memory>
+
+namespace Engine {
+
+class MeshRenderer : public RendererComponent {
+    TANGLET_COMPONENT(MeshRenderer)
+public:
+    template <class Self>
+    static void DeclareFields(FieldList<Self>& f) {
+        RendererComponent::DeclareFields(f);
+        f("primitive", &MeshRenderer::_primitive);
+        f("size", &MeshRenderer::_size);
+    }
+    MeshRenderer();
+    ~MeshRenderer() override;
+
+    PrimitiveType Primitive() const { return _primitive; }
+    void SetPrimitive(PrimitiveType type) { _primitive = type; }
+    const Vector3& Size() const { return _size; }
+    void SetSize(const Vector3& size) { _size = size; }
+
+    // Replaces the primitive with this mesh (local space) until cleared;
+    // call again after editing the data (cloth every frame).
+    void SetCustomMesh(const MeshData& mesh);
+    void ClearCustomMesh();
+    bool HasCustomMesh() const { return _custom != nullptr; }
+
+    // The object's matrix with `size` applied.
+    Matrix4x4 DrawMatrix() const;
+    Bounds GetBounds() const override;
+    void Collect(RenderCollector& collector) override;
+
+private:
+    struct CustomMesh;
+    PrimitiveType _primitive = PrimitiveType::Box;
+    Vector3 _size{1.0f};
+    std::unique_ptr<CustomMesh> _custom;
+};
+
+}  // namespace Engine

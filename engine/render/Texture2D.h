@@ -1,0 +1,66 @@
+#pragma once
+// A named 2D RGBA8 texture: pixels on the CPU (bottom-left origin), uploaded
+// to the renderer on first use and again after Apply(). Loaded from PNG files
+// by resource path (Resources::Load<Texture2D>("Textures/Hand")) or made at
+// run time. Works without a renderer until something draws or reads pixels.
+
+#include "engine/core/DataAsset.h"
+#include "engine/core/Registration.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderTypes.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class Renderer;
+
+class Texture2D : public DataAsset {
+    TANGLET_DATA_ASSET(Texture2D)
+public:
+    Texture2D() = default;
+    // Transparent black pixels.
+    Texture2D(int width, int height);
+    ~Texture2D() override;
+
+    // Null, with a logged error naming the file, when it is not a readable PNG.
+    static std::shared_ptr<Texture2D> LoadPng(const std::filesystem::path& file);
+
+    int Width() const { return _image.Width(); }
+    int Height() const { return _image.Height(); }
+    // Bilinear (true) or nearest filtering; takes effect at the next upload.
+    bool Smooth() const { return _smooth; }
+    void SetSmooth(bool smooth);
+
+    Color GetPixel(int x, int y) const { return _image.GetColor(x, y); }
+    void SetPixel(int x, int y, const Color& color);
+    // Row by row from the bottom, Width() x Height() values.
+    std::vector<Color> GetPixels() const;
+    // False (logged) when the count is not Width() x Height().
+    bool SetPixels(const std::vector<Color>& pixels);
+    // Uploads the edited pixels at the next draw.
+    void Apply() { ++_version; }
+    // Copies the source rectangle (pixels, bottom-left origin) of the active
+    // render target (RenderTexture::Active(), else the screen) to (destX, destY)
+    // of this texture, clamped to both; call Apply() to upload. False (logged)
+    // when nothing can be read (no renderer).
+    bool ReadPixels(const Rect& source, int destX, int destY);
+
+    const Image& GetImage() const { return _image; }
+    Image& EditImage() { return _image; }  // call Apply() afterwards
+
+    // The renderer's copy, made or refreshed as needed (render system use).
+    TextureHandle GpuTexture(const std::shared_ptr<Renderer>& renderer);
+
+private:
+    Image _image;
+    bool _smooth = true;
+    uint64_t _version = 1;
+    uint64_t _uploaded = 0;
+    std::weak_ptr<Renderer> _owner;
+    TextureHandle _handle;
+};
+
+}  // namespace Engine

@@ -1,0 +1,122 @@
+// Components drawn headless through the render system and read back.
+
+#include "ComponentFixture.h"
+
+#include "engine/core/Layers.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
+
+namespace Engine {
+namespace {
+
+bool IsRed(const Color& c) { return c.r > 0.5f && c.g < 0.3f && c.b < 0.3f; }
+bool IsBlue(const Color& c) { return c.b > 0.5f && c.r < 0.4f; }
+
+// A red box on the "Puppet" layer in front of a blue wall on "Stage".
+class ComponentRenderTest : public Testing::ComponentTest {
+protected:
+    void SetUp() override {
+        Screen::SetDevice({270, 480, 100, {0, 0, 270, 480}});
+        camera = &AddCamera("Main Camera", {0, 0, -5});
+        camera->SetBackgroundColor({0.5f, 0.5f, 0.5f, 1});
+        auto wallMaterial = MakeMaterial({0.2f, 0.4f, 1.0f, 1});
+        wallMaterial->SetShaderPassEnabled("OUTLINE", false);
+        AddMesh("Wall", PrimitiveType::Quad, {0, 0, 5}, {20, 20, 1}, wallMaterial, Layers::NameToLayer("Stage"));
+        box = &AddMesh("Box", PrimitiveType::Box, boxPosition, Vector3(1), MakeMaterial({1, 0.1f, 0.1f, 1}),
+                       Layers::NameToLayer("Puppet"));
+    }
+    static Color At(const Image& image, const Camera& cam, Vector3 world) {
+        const Vector3 s = cam.WorldToScreenPoint(world);
+        const float sx = static_cast<float>(image.Width()) / cam.PixelRect().width;
+        const float sy = static_cast<float>(image.Height()) / cam.PixelRect().height;
+        return image.GetColor(static_cast<int>(s.x * sx), static_cast<int>(s.y * sy));
+    }
+
+    Camera* camera = nullptr;
+    MeshRenderer* box = nullptr;
+    Vector3 boxPosition{0.8f, -0.5f, 3};
+};
+
+TEST_F(ComponentRenderTest, BoxLandsWhereTheCameraSaysAndTheMaskHidesLayers) {
+    runtime.Frame(1.0f / 60.0f);
+    RenderSystem& rs = RenderSystem::Current();
+    ASSERT_TRUE(rs.HasRenderer());
+    Image image = rs.CaptureScreen();
+    ASSERT_EQ(image.Width(), 270);
+    EXPECT_TRUE(IsRed(At(image, *camera, boxPosition)));
+    EXPECT_TRUE(IsRed(At(image, *camera, boxPosition + Vector3(0.4f, 0.4f, -0.5f))));
+    EXPECT_TRUE(IsBlue(At(image, *camera, {-2, 2, 5})));
+
+    camera->SetCullingMask(Layers::Mask({"Stage"}));
+    runtime.Frame(1.0f / 60.0f);
+    image = rs.CaptureScreen();
+    EXPECT_TRUE(IsBlue(At(image, *camera, boxPosition))) << "the box's layer is not drawn";
+
+    // Render scale halves the target; the camera still maps in screen pixels.
+    QualitySettings::SetRenderPipeline(std::make_shared<RenderPipelineAsset>(1024, 1, 0.5f));
+    runtime.Frame(1.0f / 60.0f);
+    image = rs.CaptureScreen();
+    EXPECT_EQ(image.Width(), 135);
+    EXPECT_TRUE(IsBlue(At(image, *camera, {-2, 2, 5})));
+}
+
+TEST_F(ComponentRenderTest, ReadPixelsCopiesFromACamerasRenderTexture) {
+    auto target = std::make_shared<RenderTexture>(200, 300, 16);
+    auto* go = new GameObject("Goal Camera");
+    go->GetTransform().SetPosition({0, 0, -5});
+    Camera& goal = go->AddComponent<Camera>();
+    goal.SetTargetTexture(target);
+    goal.SetBackgroundColor({0, 1, 0, 1});
+    goal.SetCullingMask(Layers::Mask({"Puppet"}));
+    goal.SetEnabled(false);
+    camera->SetEnabled(false);
+
+    goal.Render();
+    RenderTexture::SetActive(target.get());
+    const Vector3 centre = goal.WorldToScreenPoint(boxPosition);
+    // 40 x 40 pixels around the box's centre; the rectangle starts 30 px left
+    // of the target's edge at the far corner to check the clamp.
+    Texture2D copy(40, 40);
+    ASSERT_TRUE(copy.ReadPixels({centre.x - 20, centre.y - 20, 40, 40}, 0, 0));
+    EXPECT_TRUE(IsRed(copy.GetPixel(20, 20)));
+    Texture2D corner(60, 60);
+    ASSERT_TRUE(corner.ReadPixels({-30, -30, 60, 60}, 0, 0));
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(corner.GetPixel(10, 10), Color::Clear()) << "outside the target: left as it was";
+    const Color background = corner.GetPixel(40, 40);
+    EXPECT_GT(background.g, 0.9f);
+    EXPECT_LT(background.r, 0.1f) << "the goal camera's clear colour, not the wall";
+}
+
+TEST_F(ComponentRenderTest, TexturedMaterialsUploadAgainAfterApply) {
+    auto texture = std::make_shared<Texture2D>(4, 4);
+    texture->SetName("Goal");
+    std::vector<Color> pixels(16, Color::Green());
+    ASSERT_TRUE(texture->SetPixels(pixels));
+    texture->Apply();
+    auto material = MakeMaterial(Color::White(), ShaderKind::UnlitTransparent);
+    material->SetMainTexture(texture);
+    AddMesh("Silhouette", PrimitiveType::Quad, {-1.5f, 1.5f, 4}, {1.5f, 1.5f, 1}, material);
+
+    runtime.Frame(1.0f / 60.0f);
+    const Vector3 at{-1.5f, 1.5f, 4};
+    Color c = At(RenderSystem::Current().CaptureScreen(), *camera, at);
+    EXPECT_GT(c.g, 0.8f);
+    EXPECT_LT(c.r, 0.2f);
+
+    std::fill(pixels.begin(), pixels.end(), Color{1, 0, 1, 1});
+    texture->SetPixels(pixels);
+    runtime.Frame(1.0f / 60.0f);
+    c = At(RenderSystem::Current().CaptureScreen(), *camera, at);
+    EXPECT_GT(c.g, 0.8f) << "not uploaded before Apply";
+    texture->Apply();
+    runtime.Frame(1.0f / 60.0f);
+    c = At(RenderSystem::Current().CaptureScreen(), *camera, at);
+    EXPECT_GT(c.r, 0.8f);
+    EXPECT_LT(c.g, 0.2f);
+}
+
+}  // namespace
+}  // namespace Engine
