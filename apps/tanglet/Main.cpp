@@ -2,7 +2,7 @@
 // or runs it headless at a fixed 1/60 s step; can write the frame at a given
 // game time to a PNG.
 
-#include "apps/tanglet/UiOverlayBridge.h"
+#include "engine/ui/UiBridge.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         Runtime runtime(options);
         Time::SetTargetFrameRate(60);
         Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
-        Tanglet::UiOverlayBridge uiBridge;
+        UI::UiBridge uiBridge;
         // Headless runs draw only when something asks for it; the render
         // system then opens its own offscreen context.
         if (!headless || screenshot) {
