@@ -19,6 +19,8 @@ namespace Engine {
 
 inline constexpr float PhysicsInfinity = std::numeric_limits<float>::infinity();
 
+template <class Self> class FieldList;
+
 struct JointDef {
     BodyId body;                                       // owner; none: world frame at owner pose
     Vector3 ownerPosition{0.0f};                       // used while body is none
@@ -58,7 +60,16 @@ struct FixedJointDef : JointDef {};
 struct JointDrive {
     float positionSpring = 0.0f;                    // N*m/rad toward the target rotation
     float positionDamper = 0.0f;                    // N*m*s/rad
-    float maximumForce = PhysicsInfinity;           // stored
+    // Stored. The largest float rather than infinity, so that it survives JSON.
+    float maximumForce = std::numeric_limits<float>::max();
+    bool useAcceleration = false;                   // stored
+
+    template <class Self> static void DeclareFields(FieldList<Self>& f) {
+        f("positionSpring", &JointDrive::positionSpring);
+        f("positionDamper", &JointDrive::positionDamper);
+        f("maximumForce", &JointDrive::maximumForce);
+        f("useAcceleration", &JointDrive::useAcceleration);
+    }
 };
 
 struct ConfigurableJointDef : JointDef {

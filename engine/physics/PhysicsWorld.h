@@ -99,6 +99,8 @@ public:
     virtual void WakeUp(BodyId id) = 0;
     // Stops the body and puts it to sleep (an awake island wakes it again).
     virtual void Sleep(BodyId id) = 0;
+    // Speeds below which the body may fall asleep (m/s, rad/s); 0 keeps it awake.
+    virtual void SetSleepThresholds(BodyId id, float linearSpeed, float angularSpeed) = 0;
     // Centre of mass in the body's local frame, m.
     virtual Vector3 GetCenterOfMass(BodyId id) const = 0;
     virtual uint64_t GetBodyUserData(BodyId id) const = 0;
@@ -165,9 +167,10 @@ public:
     virtual uint64_t GetClothUserData(ClothId id) const = 0;
 
     // ---- Queries --------------------------------------------------------
-    // The first non-trigger shape on the ray within maxDistance whose layer is in layerMask.
+    // The first shape on the ray within maxDistance whose layer is in layerMask;
+    // trigger shapes count only when hitTriggers is set.
     virtual bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                         uint32_t layerMask, RaycastHit& hit) const = 0;
+                         uint32_t layerMask, RaycastHit& hit, bool hitTriggers = false) const = 0;
 };
 
 }  // namespace Engine

@@ -342,6 +342,14 @@ void BulletWorld::Sleep(BodyId id) {
     body->body->forceActivationState(ISLAND_SLEEPING);
 }
 
+void BulletWorld::SetSleepThresholds(BodyId id, float linearSpeed, float angularSpeed) {
+    BodyRecord* body = FindBody(id);
+    if (!body) return;
+    body->def.sleepLinearSpeed = std::max(0.0f, linearSpeed);
+    body->def.sleepAngularSpeed = std::max(0.0f, angularSpeed);
+    body->body->setSleepingThresholds(body->def.sleepLinearSpeed, body->def.sleepAngularSpeed);
+}
+
 Vector3 BulletWorld::GetCenterOfMass(BodyId id) const {
     BodyRecord* body = FindBody(id);
     return body ? FromBt(body->centerOfMass) : Vector3(0.0f);

@@ -84,14 +84,17 @@ void BulletWorld::ScanTriggers() {
 
 namespace {
 
-// Closest solid hit whose shape layer is in the mask; triggers and cloth are skipped.
+// Closest hit whose shape layer is in the mask; cloth is skipped, and triggers
+// unless asked for.
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(const BulletWorld& world, uint32_t mask) : world(world), mask(mask) {}
+    RayCallback(const BulletWorld& world, uint32_t mask, bool hitTriggers)
+        : world(world), mask(mask), hitTriggers(hitTriggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectTag* tag = TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!tag) return false;
-        return tag->kind == ObjectKind::Body || tag->kind == ObjectKind::StaticShape;
+        return tag->kind == ObjectKind::Body || tag->kind == ObjectKind::StaticShape ||
+               (hitTriggers && tag->kind == ObjectKind::Trigger);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -110,6 +113,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 
     const BulletWorld& world;
     uint32_t mask;
+    bool hitTriggers;
     btVector3 normal{0, 0, 0};
     ShapeId shape;
 };
@@ -117,7 +121,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 }  // namespace
 
 bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
-                          RaycastHit& hit) const {
+                          RaycastHit& hit, bool hitTriggers) const {
     const float length = glm::length(direction);
     if (!(length > 0.0f) || !(maxDistance > 0.0f) || !std::isfinite(length)) return false;
     // An endless ray is clipped to a long finite one (m).
@@ -125,7 +129,7 @@ bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, float
     const Vector3 unit = direction / length;
     btVector3 from = ToBt(origin);
     btVector3 to = ToBt(origin + unit * reach);
-    RayCallback callback(*this, layerMask);
+    RayCallback callback(*this, layerMask, hitTriggers);
     _world->rayTest(from, to, callback);
     if (!callback.hasHit()) return false;
     hit.distance = reach * callback.m_closestHitFraction;

@@ -140,6 +140,7 @@ public:
     bool IsSleeping(BodyId id) const override;
     void WakeUp(BodyId id) override;
     void Sleep(BodyId id) override;
+    void SetSleepThresholds(BodyId id, float linearSpeed, float angularSpeed) override;
     Vector3 GetCenterOfMass(BodyId id) const override;
     uint64_t GetBodyUserData(BodyId id) const override;
     std::vector<BodyId> Bodies() const override;
@@ -191,7 +192,7 @@ public:
 
     // Queries
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
-                 RaycastHit& hit) const override;
+                 RaycastHit& hit, bool hitTriggers = false) const override;
 
     // ---- Backend internals (used across the implementation files) ----
     BodyRecord* FindBody(BodyId id) const;

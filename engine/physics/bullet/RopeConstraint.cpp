@@ -7,6 +7,10 @@ namespace Engine::BulletPhysics {
 namespace {
 // Below this separation (m) the line direction is undefined; the row is skipped.
 constexpr btScalar MinimumLine = btScalar(1e-6);
+// Speed cap (m/s) on closing a large stretch, such as an anchor jumping away:
+// well below the world's watchdog speed, so the body follows instead of being
+// put back on every step.
+constexpr btScalar MaxCorrectionSpeed = btScalar(20);
 }
 
 RopeConstraint::RopeConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB)
@@ -71,7 +75,8 @@ void RopeConstraint::getInfo2(btConstraintInfo2* info) {
     const btScalar x = k * (h * h * _spring + h * _damper);
     const btScalar a = x / (btScalar(1) + x);
     const btScalar stiffness = h * _spring + _damper;
-    info->m_constraintError[0] = stiffness > 0 ? a * _spring * excess / stiffness : btScalar(0);
+    const btScalar correction = stiffness > 0 ? a * _spring * excess / stiffness : btScalar(0);
+    info->m_constraintError[0] = btClamped(correction, -MaxCorrectionSpeed, MaxCorrectionSpeed);
     info->m_damping = a;
     info->cfm[0] = 0;
     if (pulling) {

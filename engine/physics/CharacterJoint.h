@@ -1,0 +1,110 @@
+#pragma once
+// CharacterJoint: a twist-and-swing joint. The owner twists about its axis
+// between the low and high twist limits and swings about the swing axis
+// (swing 1) and the third axis (swing 2). Angles in degrees.
+
+#include "engine/physics/Joint.h"
+#include "engine/physics/JointLimits.h"
+
+namespace Engine {
+
+class CharacterJoint : public Joint {
+    TANGLET_COMPONENT(CharacterJoint)
+public:
+    template <class Self>
+    static void DeclareFields(FieldList<Self>& f) {
+        Joint::DeclareFields(f);
+        f("axis", &CharacterJoint::_axis);
+        f("swingAxis", &CharacterJoint::_swingAxis);
+        f("twistLimitSpring", &CharacterJoint::_twistLimitSpring);
+        f("lowTwistLimit", &CharacterJoint::_lowTwistLimit);
+        f("highTwistLimit", &CharacterJoint::_highTwistLimit);
+        f("swingLimitSpring", &CharacterJoint::_swingLimitSpring);
+        f("swing1Limit", &CharacterJoint::_swing1Limit);
+        f("swing2Limit", &CharacterJoint::_swing2Limit);
+        f("enableProjection", &CharacterJoint::_enableProjection);
+        f("projectionDistance", &CharacterJoint::_projectionDistance);
+        f("projectionAngle", &CharacterJoint::_projectionAngle);
+    }
+
+    // Twist axis, in the object's local space.
+    const Vector3& Axis() const { return _axis; }
+    void SetAxis(const Vector3& value) {
+        _axis = value;
+        SettingsChanged();
+    }
+    // Swing 1 turns about it; swing 2 about axis x swingAxis.
+    const Vector3& SwingAxis() const { return _swingAxis; }
+    void SetSwingAxis(const Vector3& value) {
+        _swingAxis = value;
+        SettingsChanged();
+    }
+    // Stored.
+    const SoftJointLimitSpring& TwistLimitSpring() const { return _twistLimitSpring; }
+    void SetTwistLimitSpring(const SoftJointLimitSpring& value) {
+        _twistLimitSpring = value;
+        SettingsChanged();
+    }
+    // Degrees.
+    const SoftJointLimit& LowTwistLimit() const { return _lowTwistLimit; }
+    void SetLowTwistLimit(const SoftJointLimit& value) {
+        _lowTwistLimit = value;
+        SettingsChanged();
+    }
+    const SoftJointLimit& HighTwistLimit() const { return _highTwistLimit; }
+    void SetHighTwistLimit(const SoftJointLimit& value) {
+        _highTwistLimit = value;
+        SettingsChanged();
+    }
+    // Stored.
+    const SoftJointLimitSpring& SwingLimitSpring() const { return _swingLimitSpring; }
+    void SetSwingLimitSpring(const SoftJointLimitSpring& value) {
+        _swingLimitSpring = value;
+        SettingsChanged();
+    }
+    // Degrees, symmetric.
+    const SoftJointLimit& Swing1Limit() const { return _swing1Limit; }
+    void SetSwing1Limit(const SoftJointLimit& value) {
+        _swing1Limit = value;
+        SettingsChanged();
+    }
+    const SoftJointLimit& Swing2Limit() const { return _swing2Limit; }
+    void SetSwing2Limit(const SoftJointLimit& value) {
+        _swing2Limit = value;
+        SettingsChanged();
+    }
+    // Projection: stored.
+    bool EnableProjection() const { return _enableProjection; }
+    void SetEnableProjection(bool value) {
+        _enableProjection = value;
+        SettingsChanged();
+    }
+    float ProjectionDistance() const { return _projectionDistance; }
+    void SetProjectionDistance(float value) {
+        _projectionDistance = value;
+        SettingsChanged();
+    }
+    float ProjectionAngle() const { return _projectionAngle; }
+    void SetProjectionAngle(float value) {
+        _projectionAngle = value;
+        SettingsChanged();
+    }
+
+protected:
+    JointId CreateInWorld(PhysicsWorld& world, const JointDef& common) override;
+
+private:
+    Vector3 _axis{1.0f, 0.0f, 0.0f};
+    Vector3 _swingAxis{0.0f, 1.0f, 0.0f};
+    SoftJointLimitSpring _twistLimitSpring;
+    SoftJointLimit _lowTwistLimit{-20.0f};
+    SoftJointLimit _highTwistLimit{70.0f};
+    SoftJointLimitSpring _swingLimitSpring;
+    SoftJointLimit _swing1Limit{40.0f};
+    SoftJointLimit _swing2Limit{40.0f};
+    bool _enableProjection = false;
+    float _projectionDistance = 0.1f;
+    float _projectionAngle = 180.0f;
+};
+
+}  // namespace Engine

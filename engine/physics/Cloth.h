@@ -1,0 +1,88 @@
+#pragma once
+// Cloth: a simulated sheet on its object (which carries the renderer that
+// draws it). The sheet lies in the object's local x/y plane, x centred, from
+// the top edge (y = 0) down to -size.y; its top row follows the transform.
+// worldVelocityScale and worldAccelerationScale (0..1) say how much of the
+// transform's motion reaches the free nodes: at 0 the whole sheet follows it
+// rigidly. ClearTransformMotion makes the next step treat the present pose as
+// unmoved (a jump into place is not simulated as a swing).
+
+#include "engine/core/Component.h"
+#include "engine/core/Registration.h"
+#include "engine/physics/PhysicsTypes.h"
+
+#include <vector>
+
+namespace Engine {
+
+class PhysicsSystem;
+class PhysicsWorld;
+
+class Cloth : public Component {
+    TANGLET_COMPONENT(Cloth)
+public:
+    template <class Self>
+    static void DeclareFields(FieldList<Self>& f) {
+        Component::DeclareFields(f);
+        f("size", &Cloth::_size);
+        f("resolutionX", &Cloth::_resolutionX);
+        f("resolutionY", &Cloth::_resolutionY);
+        f("mass", &Cloth::_mass);
+        f("pinTopEdge", &Cloth::_pinTopEdge);
+        f("pinnedNodes", &Cloth::_pinnedNodes);
+        f("worldVelocityScale", &Cloth::_worldVelocityScale);
+        f("worldAccelerationScale", &Cloth::_worldAccelerationScale);
+        f("stretchingStiffness", &Cloth::_stretchingStiffness);
+        f("bendingStiffness", &Cloth::_bendingStiffness);
+        f("damping", &Cloth::_damping);
+        f("useGravity", &Cloth::_useGravity);
+    }
+
+    float WorldVelocityScale() const { return _worldVelocityScale; }
+    void SetWorldVelocityScale(float scale);
+    float WorldAccelerationScale() const { return _worldAccelerationScale; }
+    void SetWorldAccelerationScale(float scale);
+    void ClearTransformMotion();
+
+    // Sheet layout, read when the cloth enters the world.
+    const Vector2& Size() const { return _size; }  // m, before scale
+    int ResolutionX() const { return _resolutionX; }
+    int ResolutionY() const { return _resolutionY; }
+    float Mass() const { return _mass; }  // kg
+
+    // Node positions in the object's local space (index iy * ResolutionX() + ix,
+    // iy = 0 the top row): the simulated ones while in the world, else the flat sheet.
+    std::vector<Vector3> Vertices() const;
+    void GetVertices(std::vector<Vector3>& out) const;
+    // Two triangles per grid cell, as node indices, for drawing the sheet.
+    std::vector<uint32_t> Triangles() const;
+
+    ClothId Id() const { return _cloth; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsSystem;
+    void PushTransform(PhysicsWorld& world);
+
+    Vector2 _size{1.0f, 1.0f};
+    int _resolutionX = 8;
+    int _resolutionY = 8;
+    float _mass = 1.0f;
+    bool _pinTopEdge = true;
+    std::vector<int> _pinnedNodes;
+    float _worldVelocityScale = 0.5f;
+    float _worldAccelerationScale = 1.0f;
+    float _stretchingStiffness = 1.0f;
+    float _bendingStiffness = 0.5f;
+    float _damping = 0.05f;
+    bool _useGravity = true;
+
+    PhysicsSystem* _system = nullptr;
+    ClothId _cloth;
+    uint64_t _syncedChange = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,93 @@
+#pragma once
+// The bridge between physics components and the physics server: one world per
+// runtime. Before every fixed step it brings the world up to date with the
+// components (new colliders, joints, changed settings) and with transforms
+// that code moved (teleports, kinematic moves, body-less joint anchors, cloth
+// owners); after the step it writes the bodies' poses back to their
+// transforms and reports trigger contacts to both objects' components.
+//
+// Components register themselves in OnEnable and leave in OnDisable; nothing
+// else needs to call the registration functions.
+
+#include "engine/core/EngineSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class Cloth;
+class Collider;
+class Joint;
+class PhysicMaterial;
+class Rigidbody;
+
+class PhysicsSystem final : public EngineSystem {
+public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    // The current runtime's system (made on first use).
+    static PhysicsSystem& Current();
+
+    PhysicsWorld& World() { return *_world; }
+    const PhysicsWorld& World() const { return *_world; }
+
+    // Applies pending component changes and code-moved transforms to the
+    // world. Runs before every step and every query; cheap when nothing changed.
+    void Sync();
+
+    // The component behind a server handle (nullptr when none or gone).
+    Collider* ColliderOf(ShapeId shape) const;
+    Rigidbody* RigidbodyOf(BodyId body) const;
+
+    // The server material for a shared physic material (none for nullptr).
+    MaterialId MaterialFor(const std::shared_ptr<PhysicMaterial>& material);
+
+    // EngineSystem
+    void SimulatePhysics(float stepSeconds) override;
+    void AfterPhysicsStep() override;
+
+    // Registration, from the components' OnEnable / OnDisable.
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Joint& joint);
+    void Remove(Joint& joint);
+    void Add(Cloth& cloth);
+    void Remove(Cloth& cloth);
+    // A body appeared or went, or a collider moved between bodies: colliders
+    // re-home to their nearest body at the next Sync.
+    void MarkAttachmentsDirty() { _attachmentsDirty = true; }
+
+    // User data that names a component for the server (its object handle).
+    static uint64_t UserDataOf(const class Object& object);
+
+private:
+    void SortBodies();
+    void WriteBackPoses();
+    void BreakJoints();
+
+    std::unique_ptr<PhysicsWorld> _world;
+    // Bodies parents-first, so that writing a child's world pose after its
+    // parent's keeps both; the rest in the order they were enabled.
+    std::vector<Rigidbody*> _bodies;
+    std::vector<Collider*> _colliders;
+    std::vector<Joint*> _joints;
+    std::vector<Cloth*> _cloths;
+    bool _bodiesDirty = false;
+    bool _attachmentsDirty = false;
+    struct MaterialEntry {
+        std::weak_ptr<PhysicMaterial> asset;
+        const PhysicMaterial* key = nullptr;
+        MaterialId id;
+    };
+    std::vector<MaterialEntry> _materials;
+    std::vector<Rigidbody*> _written;  // scratch
+};
+
+}  // namespace Engine
