@@ -85,6 +85,13 @@ void Runtime::Post(std::function<void()> callback) { _posted.push_back(std::move
 
 // ---- frame -----------------------------------------------------------------
 
+template <class F>
+void Runtime::ForEachSystem(F&& f) {
+    // By index: a hook may make the first system of another kind, which
+    // grows the list under us.
+    for (size_t i = 0; i < _systems.size(); ++i) f(*_systems[i]);
+}
+
 void Runtime::Frame(float unscaledDelta) {
     Clock& c = _clock;
     c.unscaledDeltaTime = unscaledDelta;
@@ -98,16 +105,16 @@ void Runtime::Frame(float unscaledDelta) {
     }
     ++c.frameCount;
 
-    for (auto& s : _systems) s->PollEvents();                       // 1
+    ForEachSystem([&](EngineSystem& s) { s.PollEvents(); });                       // 1
     RunFixedSteps();                                                 // 2
     RunStarts();                                                     // 3
     ForEachBehaviour(&Component::Update);                            // 4
     _assets->DeliverCompletions();                                   // 5
     for (auto& p : std::exchange(_posted, {})) p();
     _tasks->ResumeFrame(c.frameCount, c.time, c.realtimeSinceStartup);
-    for (auto& s : _systems) s->AdvanceTweens(c.deltaTime, c.unscaledDeltaTime);  // 6
+    ForEachSystem([&](EngineSystem& s) { s.AdvanceTweens(c.deltaTime, c.unscaledDeltaTime); });  // 6
     ForEachBehaviour(&Component::LateUpdate);                        // 7
-    for (auto& s : _systems) s->Render();                            // 8
+    ForEachSystem([&](EngineSystem& s) { s.Render(); });                            // 8
     _tasks->ResumeEndOfFrame();                                      // 9
     ProcessDestroyQueue();                                           // 10
     for (auto& [scene, done] : std::exchange(_sceneUnloads, {})) {
@@ -115,7 +122,7 @@ void Runtime::Frame(float unscaledDelta) {
         done();
     }
     Compact();
-    for (auto& s : _systems) s->EndFrame();
+    ForEachSystem([&](EngineSystem& s) { s.EndFrame(); });
 }
 
 void Runtime::RunFrames(int count, float delta) {
@@ -139,8 +146,8 @@ void Runtime::RunFixedSteps() {
         c.inFixedStep = true;
         c.deltaTime = static_cast<float>(Clock::kFixedDeltaTime);
         ForEachBehaviour(&Component::FixedUpdate);
-        for (auto& s : _systems) s->SimulatePhysics(static_cast<float>(Clock::kFixedDeltaTime));
-        for (auto& s : _systems) s->AfterPhysicsStep();
+        ForEachSystem([&](EngineSystem& s) { s.SimulatePhysics(static_cast<float>(Clock::kFixedDeltaTime)); });
+        ForEachSystem([&](EngineSystem& s) { s.AfterPhysicsStep(); });
         c.fixedTime += Clock::kFixedDeltaTime;
         c.inFixedStep = false;
         c.deltaTime = scaledDelta;

@@ -106,6 +106,7 @@ public:
     void UnloadAfterDestroy(Scene* scene, std::function<void()> done);
 
 private:
+    template <class F> void ForEachSystem(F&& f);
     void RunFixedSteps();
     void RunStarts();
     void ForEachBehaviour(void (Component::*callback)());

@@ -57,3 +57,28 @@ TEST(Time, DeltaReadsTheFixedStepInsidePhysicsSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSystem : EngineSystem {
+    int frames = 0;
+    void EndFrame() override { ++frames; }
+};
+
+// Makes another kind of system from inside its own hook, as a component's
+// first tween does from a physics callback.
+struct EagerSystem : EngineSystem {
+    void AfterPhysicsStep() override {
+        for (int i = 0; i < 3; ++i) Runtime::Current().System<LateSystem>();
+    }
+};
+
+TEST(Runtime, AHookMayCreateTheFirstSystemOfAnotherKind) {
+    Runtime rt;
+    rt.System<EagerSystem>();
+    rt.RunFrames(3, 0.02f);
+    ASSERT_NE(rt.FindSystem<LateSystem>(), nullptr);
+    EXPECT_EQ(rt.FindSystem<LateSystem>()->frames, 3);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "game/Level.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Cloth.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RendererComponent.h"
+#include "engine/render/Screen.h"
+#include "game/FixedJointInitializer.h"
+#include "game/LevelOwner.h"
+#include "game/Marionette.h"
+
+#include <algorithm>
+
+namespace Tanglet {
+
+TANGLET_REGISTER_COMPONENT(Level)
+
+using Engine::Vector2;
+using Engine::Vector3;
+
+// ---- records ------------------------------------------------------------------
+
+void Level::StartPosition::Move() const {
+    if (Engine::Transform* t = transform.Get()) t->SetLocalPositionAndRotation(localPosition, localRotation);
+}
+
+void Level::GoalPosition::Initialize() {
+    Engine::Transform* t = transform.Get();
+    _rigidbody = t ? t->GetComponent<Engine::Rigidbody>() : nullptr;
+}
+
+void Level::GoalPosition::Move() const {
+    if (Engine::Transform* t = transform.Get()) t->SetLocalPositionAndRotation(localPosition, localRotation);
+}
+
+float Level::GoalPosition::CurrentSpeed() const {
+    const Engine::Rigidbody* body = _rigidbody.Get();
+    return body ? glm::length(body->Velocity()) : 0.0f;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level::Initialize(LevelOwner* gameManager) {
+    _gameManager = gameManager;
+
+    _ropes.clear();
+    for (Rope* rope : GetComponentsInChildren<Rope>()) {
+        rope->Initialize(kRopePoints);
+        _ropes.emplace_back(rope);
+    }
+    CheckReferences();
+
+    for (const StartPosition& start : _startPositions) start.Move();
+    // The jump into the start pose is not motion the cloth should feel.
+    for (Engine::Cloth* cloth : GetComponentsInChildren<Engine::Cloth>()) cloth->ClearTransformMotion();
+    for (FixedJointInitializer* weld : GetComponentsInChildren<FixedJointInitializer>()) weld->Initialize();
+
+    // The goal entries have not looked up their bodies yet: this count goes
+    // by distance alone.
+    _startGoalBodyCount = _goalBodyCount = GetGoalBodyCount();
+
+    for (Marionette* puppet : GetComponentsInChildren<Marionette>()) puppet->Initialize();
+    for (GoalPosition& goal : _goalPositions) goal.Initialize();
+
+    StartTask(CheckComplete());
+}
+
+void Level::CheckReferences() {
+    const std::string& level = GetGameObject().Name();
+    for (Rope* rope : GetComponentsInChildren<Rope>()) rope->CheckReferences(level);
+    for (size_t i = 0; i < _startPositions.size(); ++i)
+        if (!_startPositions[i].transform)
+            Engine::Log::Error("Level \"{}\": start position {} has no transform; it is skipped", level, i);
+    for (size_t i = 0; i < _goalPositions.size(); ++i)
+        if (!_goalPositions[i].transform)
+            Engine::Log::Error("Level \"{}\": goal position {} has no transform; it can never be met", level, i);
+    for (size_t i = 0; i < _surplusRopes.size(); ++i) {
+        const Rope* rope = _surplusRopes[i].Get();
+        if (!rope) {
+            Engine::Log::Error("Level \"{}\": surplus rope {} is missing", level, i);
+        } else if (std::none_of(_ropes.begin(), _ropes.end(), [&](const auto& r) { return r.Get() == rope; })) {
+            Engine::Log::Error("Level \"{}\": surplus rope {} (\"{}\") is not an active rope of the level", level, i,
+                               rope->Name());
+        }
+    }
+}
+
+void Level::SetStartPositions(std::vector<StartPosition> startPositions) { _startPositions = std::move(startPositions); }
+
+void Level::SetGoal(std::vector<GoalPosition> goalPositions, std::vector<Engine::Ref<Rope>> surplusRopes) {
+    _goalPositions = std::move(goalPositions);
+    _surplusRopes = std::move(surplusRopes);
+}
+
+// ---- visibility and slides ----------------------------------------------------
+
+void Level::SetVisible(bool visible) {
+    for (Engine::RendererComponent* renderer : GetComponentsInChildren<Engine::RendererComponent>())
+        renderer->SetEnabled(visible);
+    for (Engine::Collider* collider : GetComponentsInChildren<Engine::Collider>()) collider->SetEnabled(visible);
+    for (Engine::Rigidbody* body : GetComponentsInChildren<Engine::Rigidbody>()) {
+        if (visible)
+            body->WakeUp();
+        else
+            body->Sleep();
+    }
+}
+
+void Level::OnMoveStart() {
+    for (Engine::Cloth* cloth : GetComponentsInChildren<Engine::Cloth>()) {
+        cloth->SetWorldVelocityScale(0.0f);
+        cloth->SetWorldAccelerationScale(0.0f);
+    }
+}
+
+void Level::OnMoveEnd() {
+    for (Engine::Cloth* cloth : GetComponentsInChildren<Engine::Cloth>()) {
+        cloth->SetWorldVelocityScale(1.0f);
+        cloth->SetWorldAccelerationScale(1.0f);
+    }
+}
+
+std::vector<Engine::Rigidbody*> Level::GetObjectBodies() const {
+    const Engine::Transform* root = _objectsRoot.Get();
+    if (!root) return {};
+    return root->GetComponentsInChildren<Engine::Rigidbody>();
+}
+
+// ---- goal and progress --------------------------------------------------------
+
+int Level::GetGoalBodyCount() const {
+    int count = 0;
+    for (const GoalPosition& goal : _goalPositions) {
+        const Engine::Transform* t = goal.transform.Get();
+        if (!t) continue;
+        if (goal.CurrentSpeed() < kGoalSpeed && glm::distance(t->Position(), goal.position) < kGoalDistance) ++count;
+    }
+    return count;
+}
+
+float Level::Progress() const {
+    const int goals = static_cast<int>(_goalPositions.size());
+    if (_goalBodyCount == goals) return 1.0f;
+    // A part whose share has nothing to divide by counts as 0.
+    auto share = [](int part, int whole) {
+        if (whole == 0) return 0.0f;
+        return std::max(0.0f, static_cast<float>(part) / static_cast<float>(whole));
+    };
+    const float g = share(_goalBodyCount - _startGoalBodyCount, goals - _startGoalBodyCount);
+    const float r = share(_ropeScore, static_cast<int>(_surplusRopes.size()));
+    return 0.5f * (g + r);
+}
+
+void Level::ReportProgress() {
+    if (_gameManager) _gameManager->OnLevelProgressUpdated(Progress());
+}
+
+bool Level::AllRopesCut() const {
+    // A rope that is gone can no longer be cut: it counts as cut.
+    return std::all_of(_ropes.begin(), _ropes.end(), [](const Engine::Ref<Rope>& r) {
+        const Rope* rope = r.Get();
+        return !rope || rope->HasBeenCut();
+    });
+}
+
+Engine::Task Level::CheckComplete() {
+    while (true) {
+        co_await _checkWait;
+        _goalBodyCount = GetGoalBodyCount();
+        ReportProgress();
+        if (_goalBodyCount == static_cast<int>(_goalPositions.size())) {
+            if (_gameManager) _gameManager->OnLevelComplete();
+            _gameOver = true;
+            co_return;
+        }
+        if (AllRopesCut()) {
+            _gameOver = true;
+            if (_gameManager) _gameManager->OnLevelDeadlock();
+            co_return;
+        }
+    }
+}
+
+// ---- cutting ------------------------------------------------------------------
+
+float Level::TapHitRadius(int screenWidth, int screenHeight) {
+    const float width = static_cast<float>(screenWidth);
+    const float height = static_cast<float>(screenHeight);
+    // Narrower than 9:16 scales with the width, otherwise with the height.
+    const float k = width / height < 0.5625f ? width / 1080.0f : height / 1920.0f;
+    return 20.0f * k;
+}
+
+const Engine::Camera* Level::MainCamera() {
+    const Engine::Camera* camera = Engine::Camera::Main();
+    if (!camera && !_warnedNoCamera) {
+        Engine::Log::Warning("Level \"{}\": there is no main camera; cuts are ignored", GetGameObject().Name());
+        _warnedNoCamera = true;
+    }
+    return camera;
+}
+
+void Level::Cut(const Vector3& tapPoint) {
+    if (_gameOver) return;
+    const Engine::Camera* camera = MainCamera();
+    if (!camera) return;
+    const float radius = TapHitRadius(Engine::Screen::Width(), Engine::Screen::Height());
+    const Vector2 point(tapPoint.x, tapPoint.y);
+    for (const Engine::Ref<Rope>& r : _ropes) {
+        Rope* rope = r.Get();
+        if (rope && rope->TryCut(point, *camera, radius)) {
+            OnRopeCut(*rope);
+            return;
+        }
+    }
+}
+
+void Level::Cut(const Vector3& start, const Vector3& end) {
+    if (_gameOver) return;
+    const Engine::Camera* camera = MainCamera();
+    if (!camera) return;
+    const Vector2 from(start.x, start.y);
+    const Vector2 to(end.x, end.y);
+    for (const Engine::Ref<Rope>& r : _ropes) {
+        Rope* rope = r.Get();
+        if (rope && rope->TryCut(from, to, *camera)) OnRopeCut(*rope);
+    }
+}
+
+bool Level::IsSurplus(const Rope& rope) const {
+    return std::any_of(_surplusRopes.begin(), _surplusRopes.end(),
+                       [&](const Engine::Ref<Rope>& r) { return r.Get() == &rope; });
+}
+
+void Level::OnRopeCut(Rope& rope) {
+    if (IsSurplus(rope)) {
+        ++_ropeScore;
+    } else {
+        --_ropeScore;
+        if (!_failed) {
+            _failed = true;
+            if (_gameManager) _gameManager->OnLevelFail();
+        }
+    }
+    ReportProgress();
+}
+
+Rope* Level::GetNextTargetRope() const {
+    for (const Engine::Ref<Rope>& r : _surplusRopes)
+        if (Rope* rope = r.Get(); rope && !rope->HasBeenCut()) return rope;
+    return nullptr;
+}
+
+}  // namespace Tanglet
