@@ -33,7 +33,7 @@ struct RagdollOptions {
 
 namespace RagdollDetail {
 
-struct PartSpec {
+struct PartPlan {
     ShapeType type;
     Vector3 center;  // relative to the pelvis centre, m
     Vector3 size;    // box size, or (radius, height, -) for capsules and spheres
@@ -42,8 +42,8 @@ struct PartSpec {
 
 // Arms raised above the shoulders (so hand ropes pull them straight), legs below
 // the pelvis; 2 cm gaps keep limbs apart.
-inline const std::array<PartSpec, Ragdoll::PartCount>& Parts() {
-    static const std::array<PartSpec, Ragdoll::PartCount> parts = {{
+inline const std::array<PartPlan, Ragdoll::PartCount>& Parts() {
+    static const std::array<PartPlan, Ragdoll::PartCount> parts = {{
         {ShapeType::Box, {0.0f, 0.0f, 0.0f}, {0.30f, 0.20f, 0.18f}, 10.0f},
         {ShapeType::Box, {0.0f, 0.30f, 0.0f}, {0.34f, 0.36f, 0.20f}, 12.0f},
         {ShapeType::Sphere, {0.0f, 0.62f, 0.0f}, {0.11f, 0.0f, 0.0f}, 4.0f},
@@ -59,15 +59,15 @@ inline const std::array<PartSpec, Ragdoll::PartCount>& Parts() {
     return parts;
 }
 
-struct JointSpec {
+struct JointPlan {
     Ragdoll::Part owner;
     Ragdoll::Part connected;
     Vector3 pivot;  // relative to the pelvis centre, m
     float lowX, highX, limitY, limitZ;  // degrees; a limit of 0 on y or z locks it
 };
 
-inline const std::array<JointSpec, 10>& Joints() {
-    static const std::array<JointSpec, 10> joints = {{
+inline const std::array<JointPlan, 10>& Joints() {
+    static const std::array<JointPlan, 10> joints = {{
         {Ragdoll::Chest, Ragdoll::Pelvis, {0.0f, 0.11f, 0.0f}, -30.0f, 20.0f, 20.0f, 15.0f},
         {Ragdoll::Head, Ragdoll::Chest, {0.0f, 0.495f, 0.0f}, -40.0f, 40.0f, 45.0f, 20.0f},
         {Ragdoll::UpperArmL, Ragdoll::Chest, {-0.24f, 0.46f, 0.0f}, -90.0f, 60.0f, 30.0f, 80.0f},
@@ -82,13 +82,13 @@ inline const std::array<JointSpec, 10>& Joints() {
     return joints;
 }
 
-struct RopeSpec {
+struct RopePlan {
     Ragdoll::Part part;
     Vector3 attachment;  // part local, m
 };
 
-inline const std::array<RopeSpec, 8>& Ropes() {
-    static const std::array<RopeSpec, 8> ropes = {{
+inline const std::array<RopePlan, 8>& Ropes() {
+    static const std::array<RopePlan, 8> ropes = {{
         {Ragdoll::Head, {0.0f, 0.11f, 0.0f}},
         {Ragdoll::LowerArmL, {0.0f, 0.15f, 0.0f}},
         {Ragdoll::LowerArmR, {0.0f, 0.15f, 0.0f}},
@@ -107,7 +107,7 @@ inline Ragdoll BuildRagdoll(PhysicsWorld& world, const RagdollOptions& options =
     using namespace RagdollDetail;
     Ragdoll ragdoll;
     for (int i = 0; i < Ragdoll::PartCount; ++i) {
-        const PartSpec& part = Parts()[size_t(i)];
+        const PartPlan& part = Parts()[size_t(i)];
         BodyDef body;
         body.position = options.origin + part.center;
         body.mass = part.mass;
@@ -122,28 +122,28 @@ inline Ragdoll BuildRagdoll(PhysicsWorld& world, const RagdollOptions& options =
         shape.height = part.size.y;
         world.CreateShape(ragdoll.bodies[size_t(i)], shape);
     }
-    for (const JointSpec& spec : Joints()) {
+    for (const JointPlan& plan : Joints()) {
         ConfigurableJointDef joint;
-        joint.body = ragdoll.bodies[spec.owner];
-        joint.connectedBody = ragdoll.bodies[spec.connected];
-        joint.anchor = spec.pivot - Parts()[spec.owner].center;
+        joint.body = ragdoll.bodies[plan.owner];
+        joint.connectedBody = ragdoll.bodies[plan.connected];
+        joint.anchor = plan.pivot - Parts()[plan.owner].center;
         joint.xMotion = joint.yMotion = joint.zMotion = JointMotion::Locked;
         joint.angularXMotion = JointMotion::Limited;
-        joint.lowAngularXLimit = spec.lowX;
-        joint.highAngularXLimit = spec.highX;
-        joint.angularYMotion = spec.limitY > 0 ? JointMotion::Limited : JointMotion::Locked;
-        joint.angularYLimit = spec.limitY;
-        joint.angularZMotion = spec.limitZ > 0 ? JointMotion::Limited : JointMotion::Locked;
-        joint.angularZLimit = spec.limitZ;
+        joint.lowAngularXLimit = plan.lowX;
+        joint.highAngularXLimit = plan.highX;
+        joint.angularYMotion = plan.limitY > 0 ? JointMotion::Limited : JointMotion::Locked;
+        joint.angularYLimit = plan.limitY;
+        joint.angularZMotion = plan.limitZ > 0 ? JointMotion::Limited : JointMotion::Locked;
+        joint.angularZLimit = plan.limitZ;
         ragdoll.joints.push_back(world.CreateConfigurableJoint(joint));
     }
     for (int i = 0; i < options.ropeCount && i < int(Ropes().size()); ++i) {
-        const RopeSpec& spec = Ropes()[size_t(i)];
+        const RopePlan& plan = Ropes()[size_t(i)];
         SpringJointDef rope;
-        const Vector3 attachment = options.origin + Parts()[spec.part].center + spec.attachment;
+        const Vector3 attachment = options.origin + Parts()[plan.part].center + plan.attachment;
         rope.ownerPosition = attachment + Vector3(0.0f, options.ropeLength, 0.0f);
-        rope.connectedBody = ragdoll.bodies[spec.part];
-        rope.connectedAnchor = spec.attachment;
+        rope.connectedBody = ragdoll.bodies[plan.part];
+        rope.connectedAnchor = plan.attachment;
         rope.maxDistance = options.ropeLength;
         rope.spring = options.ropeSpring;
         rope.damper = options.ropeDamper;

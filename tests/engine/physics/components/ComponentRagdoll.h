@@ -35,12 +35,12 @@ inline ComponentRagdoll BuildComponentRagdoll(const RagdollOptions& options = {}
     // Which part each part hangs under: the one its joint connects to.
     std::array<int, Ragdoll::PartCount> parentOf;
     parentOf.fill(-1);
-    for (const JointSpec& spec : Joints()) parentOf[spec.owner] = spec.connected;
+    for (const JointPlan& plan : Joints()) parentOf[plan.owner] = plan.connected;
     static const char* names[] = {"Pelvis", "Chest", "Head", "UpperArmL", "UpperArmR", "LowerArmL",
                                   "LowerArmR", "UpperLegL", "UpperLegR", "LowerLegL", "LowerLegR"};
     const int puppetLayer = Layers::NameToLayer("Puppet");
     for (int i = 0; i < Ragdoll::PartCount; ++i) {
-        const PartSpec& part = Parts()[size_t(i)];
+        const PartPlan& part = Parts()[size_t(i)];
         Transform* parent = parentOf[i] >= 0 ? &objects[size_t(parentOf[i])]->GetTransform() : &doll.root->GetTransform();
         auto* go = new GameObject(names[i], parent);
         go->SetLayer(puppetLayer);
@@ -63,31 +63,31 @@ inline ComponentRagdoll BuildComponentRagdoll(const RagdollOptions& options = {}
         objects[size_t(i)] = go;
         doll.bodies[size_t(i)] = &body;
     }
-    for (const JointSpec& spec : Joints()) {
-        auto& joint = objects[spec.owner]->AddComponent<ConfigurableJoint>();
-        joint.SetConnectedBody(doll.bodies[spec.connected]);
-        joint.SetAnchor(spec.pivot - Parts()[spec.owner].center);
+    for (const JointPlan& plan : Joints()) {
+        auto& joint = objects[plan.owner]->AddComponent<ConfigurableJoint>();
+        joint.SetConnectedBody(doll.bodies[plan.connected]);
+        joint.SetAnchor(plan.pivot - Parts()[plan.owner].center);
         joint.SetXMotion(JointMotion::Locked);
         joint.SetYMotion(JointMotion::Locked);
         joint.SetZMotion(JointMotion::Locked);
         joint.SetAngularXMotion(JointMotion::Limited);
-        joint.SetLowAngularXLimit({spec.lowX});
-        joint.SetHighAngularXLimit({spec.highX});
-        joint.SetAngularYMotion(spec.limitY > 0 ? JointMotion::Limited : JointMotion::Locked);
-        joint.SetAngularYLimit({spec.limitY});
-        joint.SetAngularZMotion(spec.limitZ > 0 ? JointMotion::Limited : JointMotion::Locked);
-        joint.SetAngularZLimit({spec.limitZ});
+        joint.SetLowAngularXLimit({plan.lowX});
+        joint.SetHighAngularXLimit({plan.highX});
+        joint.SetAngularYMotion(plan.limitY > 0 ? JointMotion::Limited : JointMotion::Locked);
+        joint.SetAngularYLimit({plan.limitY});
+        joint.SetAngularZMotion(plan.limitZ > 0 ? JointMotion::Limited : JointMotion::Locked);
+        joint.SetAngularZLimit({plan.limitZ});
         doll.joints.push_back(&joint);
     }
     for (int i = 0; i < options.ropeCount && i < int(Ropes().size()); ++i) {
-        const RopeSpec& spec = Ropes()[size_t(i)];
-        const Vector3 attachment = options.origin + Parts()[spec.part].center + spec.attachment;
+        const RopePlan& plan = Ropes()[size_t(i)];
+        const Vector3 attachment = options.origin + Parts()[plan.part].center + plan.attachment;
         auto* anchor = new GameObject("Rope" + std::to_string(i), &doll.root->GetTransform());
         anchor->GetTransform().SetPosition(attachment + Vector3(0.0f, options.ropeLength, 0.0f));
         auto& rope = anchor->AddComponent<SpringJoint>();
         rope.SetAutoConfigureConnectedAnchor(false);
-        rope.SetConnectedBody(doll.bodies[spec.part]);
-        rope.SetConnectedAnchor(spec.attachment);
+        rope.SetConnectedBody(doll.bodies[plan.part]);
+        rope.SetConnectedAnchor(plan.attachment);
         rope.SetMaxDistance(options.ropeLength);
         rope.SetSpring(options.ropeSpring);
         rope.SetDamper(options.ropeDamper);
