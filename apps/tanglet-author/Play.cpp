@@ -1,0 +1,193 @@
+#include "apps/tanglet-author/Play.h"
+
+#include "apps/tanglet-author/AuthorStage.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/platform/DeviceProfile.h"
+#include "engine/platform/InputEvent.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/platform/RunLoop.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBridge.h"
+#include "game/LevelTable.h"
+#include "game/Rope.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+namespace Tanglet::Author {
+
+using namespace Engine;
+
+namespace {
+
+constexpr float kHeadlessStep = 0.02f;      // s per scripted frame
+constexpr double kDeadlockRestart = 3.0;    // s, as in the game
+
+UI::Text& MakeLabel(Transform& canvas, const char* name, Vector2 anchor, float height, float fontSize) {
+    auto* go = new GameObject(name, &canvas);
+    auto& rect = go->AddComponent<UI::RectTransform>();
+    rect.SetAnchorMin({0.0f, anchor.y});
+    rect.SetAnchorMax({1.0f, anchor.y});
+    rect.SetPivot({0.5f, anchor.x});
+    rect.SetSizeDelta({-60.0f, height});
+    auto& text = go->AddComponent<UI::Text>();
+    text.SetFontSize(fontSize);
+    text.SetAlignment(TextAlignment::MiddleCenter);
+    text.SetColor({0.3f, 0.18f, 0.28f, 1.0f});
+    return text;
+}
+
+// The level being played and where it sits in its table.
+struct Playlist {
+    std::string table = "Gimmick_50";
+    std::vector<std::string> levels;
+    int index = -1;  // -1: a level outside the table
+
+    explicit Playlist(const std::string& level) {
+        std::string path = level;
+        if (const size_t colon = level.find(':'); colon != std::string::npos) {
+            table = level.substr(0, colon);
+            index = std::atoi(level.c_str() + colon + 1);
+        }
+        levels = LevelsOfTable(table);
+        if (index >= 0 && !levels.empty()) index %= int(levels.size());
+        else
+            for (size_t i = 0; i < levels.size(); ++i)
+                if (levels[i] == path) index = int(i);
+        single = index < 0 ? path : "";
+    }
+    std::string Current() const { return index >= 0 ? levels[size_t(index)] : single; }
+    void Step(int by) {
+        if (index >= 0) index = (index + by + int(levels.size())) % int(levels.size());
+    }
+    std::string single;
+};
+
+}  // namespace
+
+int Play(const PlayOptions& options) {
+    Runtime::Options runtimeOptions = RuntimeOptions();
+    runtimeOptions.simulatedRealTime = options.headless;
+    Runtime runtime(runtimeOptions);
+    Time::SetTargetFrameRate(60);
+    const DeviceProfile* profile = DeviceProfiles::Find(options.device);
+    Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
+    UI::UiBridge uiBridge;
+    WindowSettings settings;
+    settings.profile = options.device;
+    settings.headless = options.headless;
+    settings.title = "Tanglet author";
+    if (!PlatformSystem::Current().OpenWindow(settings)) {
+        fmt::print(stderr, "play: no window could be opened (try --headless)\n");
+        return 1;
+    }
+
+    Playlist playlist(options.level);
+    AuthorStage stage(options.materialSetting);
+    auto* canvasObject = new GameObject("Canvas");
+    canvasObject->AddComponent<UI::Canvas>();
+    canvasObject->AddComponent<UI::RectTransform>();
+    const float h = float(Screen::Height());
+    UI::Text& title = MakeLabel(canvasObject->GetTransform(), "Title", {1.0f, 0.95f}, h * 0.05f, h * 0.03f);
+    UI::Text& status = MakeLabel(canvasObject->GetTransform(), "Status", {1.0f, 0.9f}, h * 0.04f, h * 0.022f);
+    UI::Text& help = MakeLabel(canvasObject->GetTransform(), "Help", {0.0f, 0.03f}, h * 0.03f, h * 0.016f);
+    help.SetText("drag to cut   R restart   N next   P previous");
+
+    std::optional<double> restartAt;
+    bool loadPending = true;
+    std::string message;
+    auto load = [&] {
+        loadPending = false;
+        restartAt.reset();
+        message = "cut the ropes the goal does not need";
+        const std::string path = playlist.Current();
+        auto levelTemplate = LoadLevelTemplate(path);
+        if (!levelTemplate || !stage.Load(levelTemplate)) {
+            Log::Error("play: no level \"{}\"", path);
+            message = "could not load " + path;
+            return;
+        }
+        Log::Info("play: {} started", path);
+        title.SetText(playlist.index >= 0 ? fmt::format("{}  ({} {})", path, playlist.table, playlist.index) : path);
+    };
+    auto requestLoad = [&] {
+        stage.Unload();  // gone at the end of this frame; the next one starts after it
+        loadPending = true;
+    };
+    stage.onReport = [&](const char* what) {
+        const std::string name = stage.GetLevel() ? stage.GetLevel()->GetGameObject().Name() : "";
+        const std::string_view w = what;
+        if (w == "complete") message = "complete!";
+        if (w == "fail") message = "that rope was needed";
+        if (w == "deadlock") {
+            message = "no rope left: restarting";
+            restartAt = Time::GameTime() + kDeadlockRestart;
+        }
+        Log::Info("play: {} {} at {:.2f} s (progress {:.2f})", name, what, Time::GameTime(), stage.Reports().progress);
+    };
+
+    std::optional<Vector2> dragFrom;
+    const int token = PlatformSystem::Current().AddInputListener([&](const InputEvent& e) {
+        switch (e.type) {
+            case InputEventType::PointerDown: dragFrom = e.position; break;
+            case InputEventType::PointerMove:
+                if (dragFrom && e.pressed && stage.GetLevel()) {
+                    stage.GetLevel()->Cut(Vector3(*dragFrom, 0.0f), Vector3(e.position, 0.0f));
+                    dragFrom = e.position;
+                }
+                break;
+            case InputEventType::PointerUp: dragFrom.reset(); break;
+            case InputEventType::KeyDown:
+                if (e.key == 'r') requestLoad();
+                if (e.key == 'n' || e.key == 'p') {
+                    playlist.Step(e.key == 'n' ? 1 : -1);
+                    requestLoad();
+                }
+                break;
+            default: break;
+        }
+    });
+
+    auto afterFrame = [&] {
+        if (loadPending) load();
+        if (restartAt && Time::GameTime() >= *restartAt) requestLoad();
+        status.SetText(fmt::format("{}   progress {:.0f}%", message, stage.Reports().progress * 100.0f));
+        return !Application::Current().IsQuitRequested();
+    };
+    afterFrame();
+    if (options.headless) {
+        // Scripted: one surplus rope a second, in the level's order.
+        for (long frame = 0; frame < options.frames && afterFrame(); ++frame) {
+            runtime.Frame(kHeadlessStep);
+            if (frame % 50 == 25 && stage.GetLevel())
+                for (const Ref<Rope>& rope : stage.GetLevel()->SurplusRopes())
+                    if (rope && !rope->HasBeenCut()) {
+                        stage.CutRope(*rope);
+                        break;
+                    }
+        }
+    } else {
+        RunLoop(runtime, afterFrame);
+    }
+    PlatformSystem::Current().RemoveInputListener(token);
+    if (options.headless && !options.screenshot.empty()) {
+        const Image shot = RenderSystem::Current().CaptureScreen();
+        if (shot.Empty() || !shot.WritePng(options.screenshot)) {
+            fmt::print(stderr, "play: could not write {}\n", options.screenshot);
+            return 1;
+        }
+    }
+    const bool solved = !stage.Reports().complete.empty();
+    fmt::print("play: {} {}\n", playlist.Current(), solved ? "complete" : "not complete");
+    return 0;
+}
+
+}  // namespace Tanglet::Author

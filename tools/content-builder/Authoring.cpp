@@ -1,0 +1,42 @@
+#include "tools/content-builder/Authoring.h"
+
+#include "engine/core/HierarchyFile.h"
+#include "engine/core/Log.h"
+
+namespace Tanglet::Content {
+
+using namespace Engine;
+
+GameObject* NewObject(const std::string& name, GameObject* parent, const Vector3& localPosition) {
+    GameObject* go = HierarchyFile::NewDetached(name, parent ? &parent->GetTransform() : nullptr);
+    go->GetTransform().SetLocalPosition(localPosition);
+    return go;
+}
+
+bool SetFields(Component& component, const Json& fields, const RefTable& refs) {
+    const TypeInfo& type = component.Type();
+    LoadContext ctx;
+    ctx.file = "content builder (" + type.name + " on " + component.GetGameObject().Name() + ")";
+    for (const auto& [id, object] : refs) ctx.ids[id] = object;
+    void* owner = type.downcast ? type.downcast(&component) : &component;
+    return type.LoadFields(owner, fields, ctx, "") && ctx.ok;
+}
+
+Component* AddComponentByName(GameObject& object, const std::string& typeName, const Json& fields,
+                              const RefTable& refs) {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type || !type->addTo) {
+        Log::Error("content builder: no component type \"{}\" (for \"{}\")", typeName, object.Name());
+        return nullptr;
+    }
+    Component* component = type->addTo(object);
+    if (!SetFields(*component, fields, refs)) return nullptr;
+    return component;
+}
+
+void SetLayerRecursively(GameObject& root, int layer) {
+    root.SetLayer(layer);
+    for (Transform* child : root.GetTransform().Children()) SetLayerRecursively(child->GetGameObject(), layer);
+}
+
+}  // namespace Tanglet::Content

@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers for building hierarchies to store as templates: detached
+// objects, components of types known only by name, and fields set from JSON
+// the way a template file would set them.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeInfo.h"
+
+#include <map>
+#include <string>
+
+namespace Tanglet::Content {
+
+// A new object outside any scene, held back from callbacks.
+Engine::GameObject* NewObject(const std::string& name, Engine::GameObject* parent = nullptr,
+                              const Engine::Vector3& localPosition = Engine::Vector3(0.0f));
+
+// References by number for SetFields: {"_flower": 1} with refs {1: flowerTransform}.
+using RefTable = std::map<int64_t, Engine::Object*>;
+
+// Adds a component of a registered type and loads its fields from `fields`;
+// nullptr after logging when the type is unknown or a field does not load.
+Engine::Component* AddComponentByName(Engine::GameObject& object, const std::string& typeName,
+                                      const Engine::Json& fields, const RefTable& refs = {});
+// Loads fields into an existing component.
+bool SetFields(Engine::Component& component, const Engine::Json& fields, const RefTable& refs = {});
+
+// Every object below root gets this layer.
+void SetLayerRecursively(Engine::GameObject& root, int layer);
+
+}  // namespace Tanglet::Content

@@ -1,0 +1,189 @@
+#include "tools/content-builder/LevelDesign.h"
+
+#include "engine/core/Log.h"
+#include "tools/content-builder/PuppetDesign.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+
+namespace Tanglet::Content {
+
+namespace {
+
+using Json = nlohmann::json;
+
+class Reader {
+public:
+    explicit Reader(std::filesystem::path file) : _file(std::move(file)) {}
+
+    bool Fail(const std::string& where, const std::string& what) {
+        Engine::Log::Error("{}: {}: {}", _file.string(), where, what);
+        _ok = false;
+        return false;
+    }
+    bool Ok() const { return _ok; }
+
+    bool ReadVector(const Json& v, const std::string& where, Engine::Vector3& out, bool zOptional) {
+        if (!v.is_array() || v.size() < (zOptional ? 2u : 3u) || v.size() > 3u)
+            return Fail(where, zOptional ? "expected [x, y] or [x, y, z]" : "expected [x, y, z]");
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_number()) return Fail(where + "[" + std::to_string(i) + "]", "expected a number");
+            out[int(i)] = v[i].get<float>();
+        }
+        if (v.size() == 2) out.z = 0.0f;
+        return true;
+    }
+
+    bool ReadPoint(const Json& v, const std::string& where, const std::string& body, Engine::Vector3& out) {
+        if (v.is_string()) {
+            auto named = NamedPoint(body, v.get<std::string>());
+            if (!named) return Fail(where, "no point \"" + v.get<std::string>() + "\" on \"" + body + "\"");
+            out = *named;
+            return true;
+        }
+        return ReadVector(v, where, out, false);
+    }
+
+    std::string String(const Json& obj, const char* key, const std::string& where, bool required) {
+        auto it = obj.find(key);
+        if (it == obj.end()) {
+            if (required) Fail(where, std::string("missing \"") + key + "\"");
+            return {};
+        }
+        if (!it->is_string()) {
+            Fail(where + "." + key, "expected a string");
+            return {};
+        }
+        return it->get<std::string>();
+    }
+
+    float Number(const Json& obj, const char* key, const std::string& where, float fallback) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_number()) {
+            Fail(where + "." + key, "expected a number");
+            return fallback;
+        }
+        return it->get<float>();
+    }
+
+private:
+    std::filesystem::path _file;
+    bool _ok = true;
+};
+
+bool IsPuppetPart(const std::string& name) { return FindPuppetPart(name) != nullptr; }
+// Bodies a rope may hold: the puppet's parts and the watering can.
+bool IsRopeBody(const std::string& name) { return IsPuppetPart(name) || name == kWateringCanBody; }
+
+}  // namespace
+
+std::optional<Engine::Vector3> NamedPoint(const std::string& body, const std::string& point) {
+    if (body == kWateringCanBody) {
+        if (point == "handle") return kCanHandlePoint;
+        if (point == "nose") return kCanNosePoint;
+        return std::nullopt;
+    }
+    const PuppetPart* part = FindPuppetPart(body);
+    if (!part) return std::nullopt;
+    const float end = part->shape == PuppetShape::Sphere ? part->radius : part->height * 0.5f;
+    if (point == "center") return Engine::Vector3(0.0f);
+    // Hands and feet are the lower ends of the forearms and shins.
+    if (point == "hand" && body.starts_with("LowerArm")) return Engine::Vector3(0.0f, -end, 0.0f);
+    if (point == "foot" && body.starts_with("LowerLeg")) return Engine::Vector3(0.0f, -end, 0.0f);
+    if (point == "top") return Engine::Vector3(0.0f, end, 0.0f);
+    if (point == "bottom") return Engine::Vector3(0.0f, -end, 0.0f);
+    if (point == "back") return Engine::Vector3(0.0f, 0.0f, part->radius);
+    if (point == "front") return Engine::Vector3(0.0f, 0.0f, -part->radius);
+    if (point == "shoulderL" && body == "Chest") return Engine::Vector3(-0.13f, 0.16f, 0.0f);
+    if (point == "shoulderR" && body == "Chest") return Engine::Vector3(0.13f, 0.16f, 0.0f);
+    if (point == "hipL" && body == "Pelvis") return Engine::Vector3(-0.1f, -0.05f, 0.0f);
+    if (point == "hipR" && body == "Pelvis") return Engine::Vector3(0.1f, -0.05f, 0.0f);
+    return std::nullopt;
+}
+
+std::optional<LevelDesign> ReadLevelDesign(const std::filesystem::path& file) {
+    Reader r(file);
+    std::ifstream in(file);
+    if (!in) {
+        Engine::Log::Error("{}: cannot open the level design", file.string());
+        return std::nullopt;
+    }
+    Json j = Json::parse(in, nullptr, false, true);
+    if (j.is_discarded() || !j.is_object()) {
+        Engine::Log::Error("{}: not a JSON object", file.string());
+        return std::nullopt;
+    }
+    LevelDesign d;
+    d.name = file.stem().string();
+    if (auto p = j.find("puppet"); p != j.end()) {
+        if (p->contains("position")) r.ReadVector((*p)["position"], "puppet.position", d.puppetPosition, false);
+        if (p->contains("euler")) r.ReadVector((*p)["euler"], "puppet.euler", d.puppetEuler, false);
+    }
+    const Json& ropes = j.value("ropes", Json::array());
+    if (!ropes.is_array() || ropes.empty()) r.Fail("ropes", "expected a non-empty array");
+    for (size_t i = 0; ropes.is_array() && i < ropes.size(); ++i) {
+        const std::string where = "ropes[" + std::to_string(i) + "]";
+        const Json& rj = ropes[i];
+        RopeDesign rope;
+        rope.body = r.String(rj, "body", where, true);
+        if (!rope.body.empty() && !IsRopeBody(rope.body))
+            r.Fail(where + ".body", "no puppet part or prop \"" + rope.body + "\"");
+        if (rj.contains("point") && IsRopeBody(rope.body))
+            r.ReadPoint(rj["point"], where + ".point", rope.body, rope.point);
+        if (!rj.contains("anchor")) r.Fail(where, "missing \"anchor\"");
+        else r.ReadVector(rj["anchor"], where + ".anchor", rope.anchor, true);
+        rope.surplus = rj.value("surplus", false);
+        rope.slack = r.Number(rj, "slack", where, 0.0f);
+        d.ropes.push_back(rope);
+    }
+    const Json& props = j.value("props", Json::array());
+    for (size_t i = 0; props.is_array() && i < props.size(); ++i) {
+        const std::string where = "props[" + std::to_string(i) + "]";
+        const Json& pj = props[i];
+        PropDesign prop;
+        prop.kind = r.String(pj, "kind", where, true);
+        static const char* kinds[] = {"Balloon", "Hat", "WateringCan", "Cape"};
+        if (!prop.kind.empty() && std::none_of(std::begin(kinds), std::end(kinds),
+                                               [&](const char* k) { return prop.kind == k; }))
+            r.Fail(where + ".kind", "unknown prop kind \"" + prop.kind + "\"");
+        prop.body = r.String(pj, "body", where, false);
+        if (!prop.body.empty() && !IsPuppetPart(prop.body))
+            r.Fail(where + ".body", "no puppet part \"" + prop.body + "\"");
+        if (pj.contains("point") && IsPuppetPart(prop.body))
+            r.ReadPoint(pj["point"], where + ".point", prop.body, prop.point);
+        if (pj.contains("position")) r.ReadVector(pj["position"], where + ".position", prop.position, true);
+        prop.force = r.Number(pj, "force", where, 0.0f);
+        prop.length = r.Number(pj, "length", where, 0.0f);
+        d.props.push_back(prop);
+    }
+    if (auto g = j.find("goalBodies"); g != j.end()) {
+        if (!g->is_array()) r.Fail("goalBodies", "expected an array of part names");
+        else
+            for (const Json& b : *g) {
+                if (!b.is_string() || !IsRopeBody(b.get<std::string>()))
+                    r.Fail("goalBodies", "expected puppet part or prop names, found " + b.dump());
+                else
+                    d.goalBodies.push_back(b.get<std::string>());
+            }
+    }
+    if (!r.Ok()) return std::nullopt;
+    return d;
+}
+
+std::vector<std::string> GoalBodies(const LevelDesign& design) {
+    if (!design.goalBodies.empty()) return design.goalBodies;
+    std::vector<std::string> out;
+    auto add = [&](const std::string& b) {
+        if (!b.empty() && std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
+    };
+    for (const RopeDesign& r : design.ropes)
+        if (!r.surplus && IsPuppetPart(r.body)) add(r.body);
+    add("Pelvis");
+    add("Head");
+    return out;
+}
+
+}  // namespace Tanglet::Content

@@ -1,0 +1,77 @@
+#include "tools/content-builder/RopeBuilder.h"
+
+#include "engine/core/Layers.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SpringJoint.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/Rope.h"
+#include "tools/content-builder/Authoring.h"
+#include "tools/content-builder/ContentLook.h"
+#include "tools/content-builder/PuppetDesign.h"
+
+namespace Tanglet::Content {
+
+using namespace Engine;
+
+namespace {
+
+constexpr float kLineWidth = 0.045f;  // m
+
+LineRenderer& AddLine(GameObject& object) {
+    auto& line = object.AddComponent<LineRenderer>();
+    line.SetUseWorldSpace(false);
+    line.SetWidth(kLineWidth);
+    line.SetSharedMaterial(Resources::Load<Material>(MaterialPaths::kRope));
+    line.SetShadowCastingMode(ShadowCastingMode::Off);
+    return line;
+}
+
+MeshRenderer& AddFitting(GameObject& parent, const char* name, float size) {
+    GameObject* fitting = NewObject(name, &parent);
+    auto& renderer = fitting->AddComponent<MeshRenderer>();
+    renderer.SetPrimitive(PrimitiveType::Sphere);
+    renderer.SetSize(Vector3(size));
+    renderer.SetSharedMaterial(Resources::Load<Material>(MaterialPaths::kFitting));
+    return renderer;
+}
+
+// A piece exerts nothing on the puppet: it only draws for its 2-second fade.
+Rope& AddPiece(GameObject& rope, const char* name, Rigidbody* anchorSide) {
+    GameObject* piece = NewObject(name, &rope);
+    auto& joint = piece->AddComponent<SpringJoint>();
+    joint.SetSpring(0.0f);
+    joint.SetDamper(0.0f);
+    joint.SetAutoConfigureConnectedAnchor(false);
+    joint.SetConnectedBody(anchorSide);
+    joint.SetMaxDistance(0.5f);
+    auto& line = AddLine(*piece);
+    auto& knot = AddFitting(*piece, "Knot", 0.05f);
+    auto& component = piece->AddComponent<Rope>();
+    component.SetReferences(&line, &joint, nullptr, nullptr, &knot);
+    piece->SetActive(false);
+    return component;
+}
+
+}  // namespace
+
+GameObject* BuildRope() {
+    GameObject* rope = NewObject("Rope");
+    auto& joint = rope->AddComponent<SpringJoint>();
+    joint.SetSpring(kRopeSpring);
+    joint.SetDamper(kRopeDamper);
+    joint.SetAutoConfigureConnectedAnchor(false);
+    joint.SetMaxDistance(1.0f);
+    auto& line = AddLine(*rope);
+    auto& fitting = AddFitting(*rope, "Anchor", 0.16f);
+    auto& anchorBody = fitting.GetGameObject().AddComponent<Rigidbody>();
+    anchorBody.SetIsKinematic(true);
+    anchorBody.SetUseGravity(false);
+    Rope& origin = AddPiece(*rope, "CutOrigin", &anchorBody);
+    Rope& target = AddPiece(*rope, "CutTarget", nullptr);
+    rope->AddComponent<Rope>().SetReferences(&line, &joint, &origin, &target, &fitting);
+    SetLayerRecursively(*rope, Layers::NameToLayer("Rope"));
+    return rope;
+}
+
+}  // namespace Tanglet::Content
