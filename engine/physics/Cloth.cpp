@@ -93,6 +93,12 @@ std::vector<Vector3> Cloth::Vertices() const {
 
 std::vector<uint32_t> Cloth::Triangles() const {
     std::vector<uint32_t> out;
+    FillTriangles(out);
+    return out;
+}
+
+void Cloth::FillTriangles(std::vector<uint32_t>& out) const {
+    out.clear();
     const int rx = std::max(_resolutionX, 2);
     const int ry = std::max(_resolutionY, 2);
     out.reserve(size_t((rx - 1) * (ry - 1) * 6));
@@ -102,7 +108,38 @@ std::vector<uint32_t> Cloth::Triangles() const {
             out.insert(out.end(), {a, c, b, b, c, d});
         }
     }
-    return out;
+}
+
+uint64_t Cloth::RefreshDynamicMesh() {
+    GetVertices(_meshScratch);
+    const int rx = std::max(_resolutionX, 2);
+    const int ry = std::max(_resolutionY, 2);
+    const size_t nodes = size_t(rx) * size_t(ry);
+    // The grid is fixed once made; rebuilt only if the layout fields changed meanwhile.
+    if (_meshUvs.size() != nodes) {
+        FillTriangles(_meshTriangles);
+        _meshUvs.resize(nodes);
+        for (int iy = 0; iy < ry; ++iy)
+            for (int ix = 0; ix < rx; ++ix)
+                _meshUvs[size_t(iy * rx + ix)] = {float(ix) / float(rx - 1), 1.0f - float(iy) / float(ry - 1)};
+        ++_meshChange;
+    }
+    if (_meshScratch != _meshPositions) {
+        _meshPositions.swap(_meshScratch);
+        ++_meshChange;
+    }
+    return _meshChange;
+}
+
+DynamicMeshView Cloth::DynamicMesh() const {
+    DynamicMeshView view;
+    view.positions = _meshPositions;
+    // A world sheet whose node count disagrees with the grid is offered without faces.
+    if (_meshPositions.size() == _meshUvs.size()) {
+        view.triangles = _meshTriangles;
+        view.uvs = _meshUvs;
+    }
+    return view;
 }
 
 }  // namespace Engine

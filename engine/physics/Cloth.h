@@ -6,10 +6,13 @@
 // transform's motion reaches the free nodes: at 0 the whole sheet follows it
 // rigidly. ClearTransformMotion makes the next step treat the present pose as
 // unmoved (a jump into place is not simulated as a swing).
+// As a dynamic mesh source it offers the sheet to a MeshRenderer with the
+// Dynamic primitive on the same object (grid UVs: u along x, v = 1 on top).
 
 #include "engine/core/Component.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/DynamicMeshSource.h"
 
 #include <vector>
 
@@ -18,7 +21,7 @@ namespace Engine {
 class PhysicsSystem;
 class PhysicsWorld;
 
-class Cloth : public Component {
+class Cloth : public Component, public IDynamicMeshSource {
     TANGLET_COMPONENT(Cloth)
 public:
     template <class Self>
@@ -59,6 +62,10 @@ public:
 
     ClothId Id() const { return _cloth; }
 
+    // IDynamicMeshSource: the counter moves only when some node moved in local space.
+    uint64_t RefreshDynamicMesh() override;
+    DynamicMeshView DynamicMesh() const override;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -66,6 +73,7 @@ protected:
 private:
     friend class PhysicsSystem;
     void PushTransform(PhysicsWorld& world);
+    void FillTriangles(std::vector<uint32_t>& out) const;
 
     Vector2 _size{1.0f, 1.0f};
     int _resolutionX = 8;
@@ -83,6 +91,13 @@ private:
     PhysicsSystem* _system = nullptr;
     ClothId _cloth;
     uint64_t _syncedChange = 0;
+
+    // The drawn mesh, kept between frames so that refreshing reuses the buffers.
+    std::vector<Vector3> _meshPositions;
+    std::vector<Vector3> _meshScratch;
+    std::vector<uint32_t> _meshTriangles;
+    std::vector<Vector2> _meshUvs;
+    uint64_t _meshChange = 0;
 };
 
 }  // namespace Engine

@@ -1,7 +1,12 @@
 #pragma once
 // Draws one generated primitive mesh at the object's transform, scaled by
-// `size` on top of the transform's scale; or a mesh given at run time
-// (cloth), uploaded again whenever it changes.
+// `size` on top of the transform's scale; or a mesh given at run time,
+// uploaded again whenever it changes. With the Dynamic primitive it draws the
+// mesh of the first IDynamicMeshSource component on its own object (a Cloth)
+// at the object's transform (`size` does not apply: the source's vertices are
+// the shape), from both sides: the sheet gets a back face with its own normal
+// and a hair of thickness, so thin cloth is lit, outlined and casts shadows
+// whichever side faces the camera or the light.
 
 #include "engine/render/MeshData.h"
 #include "engine/render/PrimitiveType.h"
@@ -34,16 +39,24 @@ public:
     void ClearCustomMesh();
     bool HasCustomMesh() const { return _custom != nullptr; }
 
+    // The run-time mesh drawn last (custom, or the two-sided dynamic one, in
+    // local space); null while a generated primitive draws.
+    const MeshData* RuntimeMeshData() const;
+
     // The object's matrix with `size` applied.
     Matrix4x4 DrawMatrix() const;
     Bounds GetBounds() const override;
     void Collect(RenderCollector& collector) override;
 
 private:
-    struct CustomMesh;
+    struct RuntimeMesh;
+    // Rebuilds the dynamic mesh when its source changed; false when there is nothing to draw.
+    bool RefreshDynamic();
+
     PrimitiveType _primitive = PrimitiveType::Box;
     Vector3 _size{1.0f};
-    std::unique_ptr<CustomMesh> _custom;
+    std::unique_ptr<RuntimeMesh> _custom;
+    std::unique_ptr<RuntimeMesh> _dynamic;
 };
 
 }  // namespace Engine

@@ -20,6 +20,7 @@ const Bounds& PrimitiveBounds(PrimitiveType type) {
         b[3] = Primitives::Cylinder().ComputeBounds();
         b[4] = Primitives::Quad().ComputeBounds();
         b[5] = Primitives::Plane(1).ComputeBounds();
+        b[6] = Bounds{};
         return b;
     }();
     const auto i = static_cast<size_t>(type);

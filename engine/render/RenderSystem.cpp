@@ -167,6 +167,7 @@ MeshHandle RenderSystem::PrimitiveMesh(PrimitiveType type) {
             case PrimitiveType::Cylinder: data = Primitives::Cylinder(); break;
             case PrimitiveType::Quad: data = Primitives::Quad(); break;
             case PrimitiveType::Plane: data = Primitives::Plane(1); break;
+            case PrimitiveType::Dynamic: return {};  // made per renderer from its object's mesh source
         }
         _primitiveMeshes[i] = _renderer->CreateMesh(data);
     }

@@ -72,20 +72,30 @@ std::optional<Program> LinkProgram(const char* vertex, const char* fragment, con
     return p;
 }
 
-std::vector<Vector3> SmoothNormals(const MeshData& data) {
-    std::map<std::tuple<float, float, float>, Vector3> sums;
-    for (size_t i = 0; i < data.positions.size(); ++i) {
-        const Vector3& p = data.positions[i];
-        sums[{p.x, p.y, p.z}] += data.normals[i];
+// Sorting indices by position groups equal positions without a map, so that
+// refilling a dynamic mesh every frame reuses the scratch buffers.
+void SmoothNormals(const MeshData& data, std::vector<uint32_t>& order, std::vector<Vector3>& out) {
+    const size_t n = data.positions.size();
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    auto less = [&](uint32_t a, uint32_t b) {
+        const Vector3& p = data.positions[a];
+        const Vector3& q = data.positions[b];
+        if (p.x != q.x) return p.x < q.x;
+        if (p.y != q.y) return p.y < q.y;
+        return p.z < q.z;
+    };
+    std::sort(order.begin(), order.end(), less);
+    out.resize(n);
+    for (size_t first = 0; first < n;) {
+        size_t last = first + 1;
+        while (last < n && data.positions[order[last]] == data.positions[order[first]]) ++last;
+        Vector3 sum(0.0f);
+        for (size_t k = first; k < last; ++k) sum += data.normals[order[k]];
+        const float len = glm::length(sum);
+        for (size_t k = first; k < last; ++k) out[order[k]] = len > 0.0f ? sum / len : data.normals[order[k]];
+        first = last;
     }
-    std::vector<Vector3> out(data.positions.size());
-    for (size_t i = 0; i < data.positions.size(); ++i) {
-        const Vector3& p = data.positions[i];
-        const Vector3 s = sums[{p.x, p.y, p.z}];
-        const float len = glm::length(s);
-        out[i] = len > 0.0f ? s / len : data.normals[i];
-    }
-    return out;
 }
 
 }  // namespace
@@ -196,10 +206,10 @@ GlRenderer::~GlRenderer() {
 // [SECTION] Meshes, textures, render textures -----------------------------
 
 void GlRenderer::FillMesh(GpuMesh& mesh, const MeshData& data) {
-    const std::vector<Vector3> smooth = SmoothNormals(data);
+    SmoothNormals(data, _smoothOrder, _smoothNormals);
     mesh.staging.resize(data.positions.size());
     for (size_t i = 0; i < data.positions.size(); ++i)
-        mesh.staging[i] = {data.positions[i], data.normals[i], data.uvs[i], smooth[i]};
+        mesh.staging[i] = {data.positions[i], data.normals[i], data.uvs[i], _smoothNormals[i]};
     const GLenum usage = mesh.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);

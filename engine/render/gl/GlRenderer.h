@@ -176,6 +176,8 @@ private:
     GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
     std::vector<ColoredVertex> _scratchVertices;
     std::vector<uint32_t> _scratchIndices;
+    std::vector<uint32_t> _smoothOrder;     // FillMesh scratch
+    std::vector<Vector3> _smoothNormals;    // FillMesh scratch
     std::vector<Bounds> _itemBounds;
     std::vector<uint32_t> _transparent;
 };

@@ -1,7 +1,10 @@
-// Cloth as a component: following its transform by its world scales, and
-// clearing the transform motion after a jump.
+// Cloth as a component: following its transform by its world scales,
+// clearing the transform motion after a jump, and offering the sheet for drawing.
 #include "engine/physics/Cloth.h"
+#include "engine/render/DynamicMeshSource.h"
 #include "tests/engine/physics/components/SceneHelpers.h"
+
+#include <algorithm>
 
 namespace Engine::Testing {
 namespace {
@@ -63,6 +66,41 @@ TEST_F(PhysicsComponentTest, ClothLeavesTheWorldWhileInactive) {
     EXPECT_FALSE(World().ClothExists(id));
     EXPECT_EQ(cloth.Vertices().size(), size_t(cloth.ResolutionX() * cloth.ResolutionY()));
     EXPECT_EQ(cloth.Triangles().size(), size_t((cloth.ResolutionX() - 1) * (cloth.ResolutionY() - 1) * 6));
+}
+
+TEST_F(PhysicsComponentTest, ClothOffersItsSheetAsADynamicMeshCountingOnlyMoves) {
+    auto* go = new GameObject("Flag");
+    go->SetActive(false);
+    go->GetTransform().SetPosition({0.0f, 2.0f, 0.0f});
+    go->GetTransform().SetRotation(Math::Euler(90.0f, 0.0f, 0.0f));  // level: it will fall
+    auto& cloth = go->AddComponent<Cloth>();
+    IDynamicMeshSource* source = go->GetComponent<IDynamicMeshSource>();
+    ASSERT_EQ(source, &cloth);
+
+    // Out of the world the flat sheet stays put: the counter holds.
+    const uint64_t flat = source->RefreshDynamicMesh();
+    EXPECT_EQ(source->RefreshDynamicMesh(), flat);
+    const DynamicMeshView view = source->DynamicMesh();
+    const std::vector<Vector3> vertices = cloth.Vertices();
+    const std::vector<uint32_t> triangles = cloth.Triangles();
+    EXPECT_TRUE(std::equal(view.positions.begin(), view.positions.end(), vertices.begin(), vertices.end()));
+    EXPECT_TRUE(std::equal(view.triangles.begin(), view.triangles.end(), triangles.begin(), triangles.end()));
+    EXPECT_TRUE(view.normals.empty());
+    ASSERT_EQ(view.uvs.size(), vertices.size());
+    EXPECT_EQ(view.uvs.front(), Vector2(0.0f, 1.0f));  // top left
+    EXPECT_EQ(view.uvs.back(), Vector2(1.0f, 0.0f));   // bottom right
+
+    go->SetActive(true);
+    uint64_t last = source->RefreshDynamicMesh();
+    for (int f = 0; f < 5; ++f) {
+        Frames(2);
+        const uint64_t now = source->RefreshDynamicMesh();
+        EXPECT_NE(now, last) << "the falling sheet moved, frame " << f;
+        last = now;
+        const std::vector<Vector3> live = cloth.Vertices();
+        EXPECT_TRUE(std::equal(source->DynamicMesh().positions.begin(), source->DynamicMesh().positions.end(),
+                               live.begin(), live.end()));
+    }
 }
 
 }  // namespace
