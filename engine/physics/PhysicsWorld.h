@@ -24,7 +24,12 @@ struct WorldDef {
     Vector3 gravity{0.0f, -9.81f, 0.0f};  // m/s^2
     float fixedStep = 0.02f;              // s, the one step Step() advances
     int solverIterations = 10;            // contacts
-    int jointIterations = 20;             // joint rows (per-joint override)
+    // Per-constraint solver sweeps. A puppet hanging by one hand loads its
+    // lightest bodies with the whole weight: with ropes and joints at 20 the
+    // joints on that chain opened by about 1 cm; joints at 30 with ropes
+    // stopping at 20 keep them within about 1 mm (ropes at 30 too: 7 mm).
+    int jointIterations = 30;             // fixed, configurable, character
+    int ropeIterations = 20;              // spring joints
     // Bodies faster than this (m/s) or with a non-finite state are put back
     // where they were before the step, at rest; 0 turns the watchdog off.
     float watchdogSpeed = 50.0f;

@@ -215,9 +215,8 @@ GameObject* BuildCape(GameObject& chest) {
                         {"worldVelocityScale", 0.4f},
                         {"damping", 0.2f},
                         {"bendingStiffness", 0.3f}});
-    // Drawn as a thin plate hanging from the shoulders, readable from any side.
-    Visual(cape, "CapeSheet", {0.0f, -0.31f, 0.0f}, Vector3(0.0f), PrimitiveType::Box, {0.46f, 0.62f, 0.03f},
-           MaterialPaths::kCape);
+    // The sheet itself is drawn, as simulated, from both sides.
+    AddMesh(*cape, PrimitiveType::Dynamic, Vector3(1.0f), MaterialPaths::kCape);
     SetLayerRecursively(*cape, chest.Layer());
     return cape;
 }

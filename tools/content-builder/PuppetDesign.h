@@ -42,10 +42,10 @@ inline constexpr std::array<PuppetPart, 11> kPuppetParts{{
     {"Pelvis", PuppetShape::Capsule, {0.0f, 0.0f, 0.0f}, 0.14f, 0.30f, 8.0f},
     {"Chest", PuppetShape::Capsule, {0.0f, 0.33f, 0.0f}, 0.16f, 0.44f, 10.0f},
     {"Head", PuppetShape::Sphere, {0.0f, 0.70f, 0.0f}, 0.12f, 0.0f, 4.0f},
-    {"UpperArmL", PuppetShape::Capsule, {-0.24f, 0.36f, 0.0f}, 0.05f, 0.30f, 2.0f},
-    {"LowerArmL", PuppetShape::Capsule, {-0.24f, 0.04f, 0.0f}, 0.045f, 0.30f, 1.2f},
-    {"UpperArmR", PuppetShape::Capsule, {0.24f, 0.36f, 0.0f}, 0.05f, 0.30f, 2.0f},
-    {"LowerArmR", PuppetShape::Capsule, {0.24f, 0.04f, 0.0f}, 0.045f, 0.30f, 1.2f},
+    {"UpperArmL", PuppetShape::Capsule, {-0.20f, 0.31f, 0.0f}, 0.05f, 0.30f, 2.0f},
+    {"LowerArmL", PuppetShape::Capsule, {-0.20f, -0.01f, 0.0f}, 0.045f, 0.30f, 1.2f},
+    {"UpperArmR", PuppetShape::Capsule, {0.20f, 0.31f, 0.0f}, 0.05f, 0.30f, 2.0f},
+    {"LowerArmR", PuppetShape::Capsule, {0.20f, -0.01f, 0.0f}, 0.045f, 0.30f, 1.2f},
     {"UpperLegL", PuppetShape::Capsule, {-0.085f, -0.36f, 0.0f}, 0.07f, 0.40f, 5.0f},
     {"LowerLegL", PuppetShape::Capsule, {-0.085f, -0.79f, 0.0f}, 0.06f, 0.42f, 3.0f},
     {"UpperLegR", PuppetShape::Capsule, {0.085f, -0.36f, 0.0f}, 0.07f, 0.40f, 5.0f},
@@ -53,13 +53,17 @@ inline constexpr std::array<PuppetPart, 11> kPuppetParts{{
 }};
 
 // Shoulders: the arm can rise from hanging at the side to above the head.
+// Their pivots sit low and close enough to the chest (4 to 5 cm off its
+// rounded top, under the radius of the ball drawn there) that a raised arm
+// still looks attached; the arm overlaps the chest, which its joint allows,
+// and clears the pelvis by 1.5 cm.
 inline constexpr std::array<PuppetJoint, 10> kPuppetJoints{{
     {"Chest", "Pelvis", {0.0f, 0.13f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -30.0f, 15.0f, 15.0f, 15.0f},
     {"Head", "Chest", {0.0f, 0.58f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -30.0f, 25.0f, 30.0f, 20.0f},
-    {"UpperArmL", "Chest", {-0.24f, 0.50f, 0.0f}, {0, 0, -1}, {0, 1, 0}, -15.0f, 165.0f, 20.0f, 60.0f},
-    {"LowerArmL", "UpperArmL", {-0.24f, 0.20f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -5.0f, 140.0f, 0.0f, 0.0f},
-    {"UpperArmR", "Chest", {0.24f, 0.50f, 0.0f}, {0, 0, 1}, {0, 1, 0}, -15.0f, 165.0f, 20.0f, 60.0f},
-    {"LowerArmR", "UpperArmR", {0.24f, 0.20f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -5.0f, 140.0f, 0.0f, 0.0f},
+    {"UpperArmL", "Chest", {-0.20f, 0.45f, 0.0f}, {0, 0, -1}, {0, 1, 0}, -15.0f, 165.0f, 20.0f, 60.0f},
+    {"LowerArmL", "UpperArmL", {-0.20f, 0.15f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -5.0f, 140.0f, 0.0f, 0.0f},
+    {"UpperArmR", "Chest", {0.20f, 0.45f, 0.0f}, {0, 0, 1}, {0, 1, 0}, -15.0f, 165.0f, 20.0f, 60.0f},
+    {"LowerArmR", "UpperArmR", {0.20f, 0.15f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -5.0f, 140.0f, 0.0f, 0.0f},
     {"UpperLegL", "Pelvis", {-0.085f, -0.15f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -20.0f, 100.0f, 15.0f, 35.0f},
     {"LowerLegL", "UpperLegL", {-0.085f, -0.57f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -140.0f, 5.0f, 0.0f, 0.0f},
     {"UpperLegR", "Pelvis", {0.085f, -0.15f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -20.0f, 100.0f, 15.0f, 35.0f},

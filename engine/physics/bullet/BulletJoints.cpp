@@ -251,7 +251,9 @@ void BulletWorld::RebuildJoint(JointRecord& joint) {
         }
     }
     if (std::isfinite(common.breakForce)) constraint->setBreakingImpulseThreshold(common.breakForce * _def.fixedStep);
-    constraint->setOverrideNumSolverIterations(std::max(_def.solverIterations, _def.jointIterations));
+    // Rigid joints run the last sweeps alone, so they close what the soft ropes left open.
+    const int iterations = joint.kind == JointKind::Spring ? _def.ropeIterations : _def.jointIterations;
+    constraint->setOverrideNumSolverIterations(std::max(_def.solverIterations, iterations));
     constraint->setUserConstraintId(int(joint.id.value));
     _world->addConstraint(constraint.get(), !common.enableCollision);
     joint.constraint = std::move(constraint);

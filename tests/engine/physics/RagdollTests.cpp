@@ -39,6 +39,36 @@ TEST(RagdollTest, HangingFromThreeRopesSettlesWithinFourSeconds) {
     EXPECT_GT(world->GetPose(ragdoll.bodies[Ragdoll::Head]).position.y, 2.3f);
 }
 
+// Widest distance between the two anchors of any puppet joint, m.
+float WidestJointGap(const PhysicsWorld& world, const Ragdoll& ragdoll) {
+    float widest = 0.0f;
+    for (JointId joint : ragdoll.joints)
+        widest = std::max(widest, glm::distance(world.GetJointAnchorWorld(joint),
+                                                world.GetJointConnectedAnchorWorld(joint)));
+    return widest;
+}
+
+// The whole puppet's weight (about 48 kg) runs through the lightest bodies when
+// it hangs by one hand; the joints along that chain must not pull apart.
+TEST(RagdollTest, HangingByOneForearmKeepsEveryJointClosed) {
+    for (int rope : {1, 2}) {  // the left or the right forearm
+        SCOPED_TRACE(::testing::Message() << "rope " << rope);
+        auto world = PhysicsWorld::Create();
+        Testing::RagdollOptions options;
+        options.ropeCount = 3;
+        Ragdoll ragdoll = Testing::BuildRagdoll(*world, options);
+        for (int other = 0; other < 3; ++other)
+            if (other != rope) Testing::CutRope(*world, ragdoll.ropes[size_t(other)]);
+        float widestLate = 0.0f;
+        for (int step = 0; step < 6 * StepsPerSecond; ++step) {
+            world->Step();
+            if (step >= 4 * StepsPerSecond) widestLate = std::max(widestLate, WidestJointGap(*world, ragdoll));
+        }
+        EXPECT_LT(widestLate, 0.005f);
+        EXPECT_EQ(world->WatchdogTrips(), 0u);
+    }
+}
+
 // Many seeded schedules cut the ropes in random orders at random times; the
 // puppet falls onto the ground and must never blow up.
 TEST(RagdollTest, RandomCuttingSchedulesNeverExplode) {
@@ -69,6 +99,7 @@ TEST(RagdollTest, RandomCuttingSchedulesNeverExplode) {
         EXPECT_EQ(world->WatchdogTrips(), 0u);
         // Every rope is cut: the puppet lies on the ground.
         EXPECT_LT(world->GetPose(ragdoll.bodies[Ragdoll::Pelvis]).position.y, 0.6f);
+        EXPECT_LT(WidestJointGap(*world, ragdoll), 0.01f) << "joints left open after the fall";
     }
 }
 
