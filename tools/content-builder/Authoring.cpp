@@ -1,5 +1,8 @@
 #include "tools/content-builder/Authoring.h"
 
+#include "engine/core/Resources.h"
+#include "engine/render/Material.h"
+
 #include "engine/core/HierarchyFile.h"
 #include "engine/core/Log.h"
 
@@ -37,6 +40,16 @@ Component* AddComponentByName(GameObject& object, const std::string& typeName, c
 void SetLayerRecursively(GameObject& root, int layer) {
     root.SetLayer(layer);
     for (Transform* child : root.GetTransform().Children()) SetLayerRecursively(child->GetGameObject(), layer);
+}
+
+Engine::MeshRenderer& AddMesh(Engine::GameObject& object, Engine::PrimitiveType primitive, const Engine::Vector3& size,
+                              const char* material, bool castShadows) {
+    auto& renderer = object.AddComponent<Engine::MeshRenderer>();
+    renderer.SetPrimitive(primitive);
+    renderer.SetSize(size);
+    renderer.SetSharedMaterial(Engine::Resources::Load<Engine::Material>(material));
+    if (!castShadows) renderer.SetShadowCastingMode(Engine::ShadowCastingMode::Off);
+    return renderer;
 }
 
 }  // namespace Tanglet::Content

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <map>
 #include <string>
@@ -24,6 +25,10 @@ Engine::Component* AddComponentByName(Engine::GameObject& object, const std::str
                                       const Engine::Json& fields, const RefTable& refs = {});
 // Loads fields into an existing component.
 bool SetFields(Engine::Component& component, const Engine::Json& fields, const RefTable& refs = {});
+
+// A mesh renderer drawing a generated primitive with a stored material.
+Engine::MeshRenderer& AddMesh(Engine::GameObject& object, Engine::PrimitiveType primitive, const Engine::Vector3& size,
+                              const char* material, bool castShadows = true);
 
 // Every object below root gets this layer.
 void SetLayerRecursively(Engine::GameObject& root, int layer);

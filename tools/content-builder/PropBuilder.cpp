@@ -24,14 +24,6 @@ using namespace Engine;
 
 namespace {
 
-MeshRenderer& AddMesh(GameObject& object, PrimitiveType primitive, const Vector3& size, const char* material) {
-    auto& renderer = object.AddComponent<MeshRenderer>();
-    renderer.SetPrimitive(primitive);
-    renderer.SetSize(size);
-    renderer.SetSharedMaterial(Resources::Load<Material>(material));
-    return renderer;
-}
-
 GameObject* Visual(GameObject* parent, const char* name, const Vector3& at, const Vector3& euler,
                    PrimitiveType primitive, const Vector3& size, const char* material) {
     GameObject* go = NewObject(name, parent, at);

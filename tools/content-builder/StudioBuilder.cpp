@@ -14,35 +14,26 @@ using namespace Engine;
 
 namespace {
 
-MeshRenderer& AddMesh(GameObject& object, PrimitiveType primitive, const Vector3& size, const char* material) {
-    auto& renderer = object.AddComponent<MeshRenderer>();
-    renderer.SetPrimitive(primitive);
-    renderer.SetSize(size);
-    renderer.SetSharedMaterial(Resources::Load<Material>(material));
-    renderer.SetShadowCastingMode(ShadowCastingMode::Off);
-    return renderer;
-}
-
 }  // namespace
 
 GameObject* BuildStudio() {
     GameObject* studio = NewObject("Studio");
 
     GameObject* ground = NewObject("Ground", studio, {0.0f, kGroundY, 1.0f});
-    auto& groundRenderer = AddMesh(*ground, PrimitiveType::Plane, {0.8f, 1.0f, 0.7f}, MaterialPaths::kGround);
+    auto& groundRenderer = AddMesh(*ground, PrimitiveType::Plane, {0.8f, 1.0f, 0.7f}, MaterialPaths::kGround, false);
     auto& floor = ground->AddComponent<BoxCollider>();
     floor.SetCenter({0.0f, -0.25f, 0.0f});
     floor.SetSize({14.0f, 0.5f, 10.0f});
 
     GameObject* wall = NewObject("Wall", studio, {0.0f, 1.3f, kWallZ});
-    auto& wallRenderer = AddMesh(*wall, PrimitiveType::Quad, {8.0f, 10.0f, 1.0f}, MaterialPaths::kWall);
+    auto& wallRenderer = AddMesh(*wall, PrimitiveType::Quad, {8.0f, 10.0f, 1.0f}, MaterialPaths::kWall, false);
 
     GameObject* plane = NewObject("SilhouettePlane", studio, {0.0f, 0.0f, kSilhouetteZ});
     GameObject* quad = NewObject("SilhouetteQuad", plane);
-    auto& silhouetteRenderer = AddMesh(*quad, PrimitiveType::Quad, Vector3(1.0f), MaterialPaths::kSilhouette);
+    auto& silhouetteRenderer = AddMesh(*quad, PrimitiveType::Quad, Vector3(1.0f), MaterialPaths::kSilhouette, false);
     silhouetteRenderer.SetEnabled(false);
     GameObject* effect = NewObject("EffectQuad", plane);
-    auto& effectRenderer = AddMesh(*effect, PrimitiveType::Quad, Vector3(1.0f), MaterialPaths::kSilhouette);
+    auto& effectRenderer = AddMesh(*effect, PrimitiveType::Quad, Vector3(1.0f), MaterialPaths::kSilhouette, false);
     effectRenderer.SetEnabled(false);
 
     GameObject* camera = NewObject("CameraPoint", studio, kCameraPosition);
