@@ -8,12 +8,6 @@ namespace Tanglet {
 
 TANGLET_REGISTER_COMPONENT(Flowerpot)
 
-void Flowerpot::Awake() {
-    // The bloom starts its tween from inside a physics step; the runtime
-    // must not have to make the tween system there, while it walks its systems.
-    Engine::Tweens::Manager();
-}
-
 void Flowerpot::OnTriggerStay(Engine::Component& otherCollider) {
     if (Bloomed() || otherCollider.GetGameObject().Name() != kWaterName) return;
     _growth += Engine::Time::DeltaTime();

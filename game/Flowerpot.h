@@ -36,9 +36,6 @@ public:
 
     void OnTriggerStay(Engine::Component& otherCollider) override;
 
-protected:
-    void Awake() override;
-
 private:
     void Bloom();
 
