@@ -4,6 +4,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Waits.h"
 
+#include "tests/engine/LinkProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,17 +17,7 @@ using namespace Engine;
 
 namespace {
 
-// The least an owner needs: a name and an active flag links can see.
-class Owner final : public Object {
-public:
-    const std::string& Name() const override { return _name; }
-    void SetName(std::string name) override { _name = std::move(name); }
-    bool IsActiveForLinks() const override { return active; }
-    bool active = true;
-
-private:
-    std::string _name = "owner";
-};
+using Owner = EngineTest::LinkProbe;
 
 // Counts live instances, to see coroutine frames being destroyed.
 struct FrameProbe {

@@ -8,20 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/LinkProbe.h"
+
 #include <string>
 
 namespace TweenTest {
 
-class LinkObject final : public Engine::Object {
-public:
-    const std::string& Name() const override { return _name; }
-    void SetName(std::string name) override { _name = std::move(name); }
-    bool IsActiveForLinks() const override { return active; }
-    bool active = true;
-
-private:
-    std::string _name = "linked";
-};
+using LinkObject = EngineTest::LinkProbe;
 
 class TweenFixture : public testing::Test {
 protected:
