@@ -17,6 +17,7 @@
 #include "tools/content-builder/Authoring.h"
 #include "tools/content-builder/ContentLook.h"
 #include "tools/content-builder/LevelDesign.h"
+#include "tools/content-builder/RopeBuilder.h"
 
 namespace Tanglet::Content {
 
@@ -24,37 +25,15 @@ using namespace Engine;
 
 namespace {
 
+constexpr float kStringWidth = 0.02f;  // m, a balloon's string
+constexpr float kKnotSize = 0.03f;     // m
+
 GameObject* Visual(GameObject* parent, const char* name, const Vector3& at, const Vector3& euler,
                    PrimitiveType primitive, const Vector3& size, const char* material) {
     GameObject* go = NewObject(name, parent, at);
     go->GetTransform().SetLocalRotation(Math::Euler(euler.x, euler.y, euler.z));
     AddMesh(*go, primitive, size, material);
     return go;
-}
-
-LineRenderer& AddString(GameObject& object) {
-    auto& line = object.AddComponent<LineRenderer>();
-    line.SetUseWorldSpace(false);
-    line.SetWidth(0.02f);
-    line.SetSharedMaterial(Resources::Load<Material>(MaterialPaths::kRope));
-    line.SetShadowCastingMode(ShadowCastingMode::Off);
-    return line;
-}
-
-Rope& AddStringPiece(GameObject& owner, const char* name, Rigidbody* connected) {
-    GameObject* piece = NewObject(name, &owner);
-    auto& joint = piece->AddComponent<SpringJoint>();
-    joint.SetSpring(0.0f);
-    joint.SetDamper(0.0f);
-    joint.SetAutoConfigureConnectedAnchor(false);
-    joint.SetConnectedBody(connected);
-    auto& line = AddString(*piece);
-    GameObject* knot = Visual(piece, "Knot", Vector3(0.0f), Vector3(0.0f), PrimitiveType::Sphere, Vector3(0.03f),
-                              MaterialPaths::kFitting);
-    auto& rope = piece->AddComponent<Rope>();
-    rope.SetReferences(&line, &joint, nullptr, nullptr, knot->GetComponent<MeshRenderer>());
-    piece->SetActive(false);
-    return rope;
 }
 
 }  // namespace
@@ -82,9 +61,9 @@ GameObject* BuildBalloon(GameObject* parent, GameObject* body, const Vector3& bo
     string.SetMaxDistance(length - 0.25f);
     string.SetSpring(3000.0f);
     string.SetDamper(30.0f);
-    auto& line = AddString(*balloon);
-    Rope& origin = AddStringPiece(*balloon, "CutOrigin", &rigidbody);
-    Rope& target = AddStringPiece(*balloon, "CutTarget", nullptr);
+    auto& line = AddRopeLine(*balloon, kStringWidth);
+    Rope& origin = AddCutPiece(*balloon, "CutOrigin", &rigidbody, kStringWidth, kKnotSize, 0.0f);
+    Rope& target = AddCutPiece(*balloon, "CutTarget", nullptr, kStringWidth, kKnotSize, 0.0f);
     balloon->AddComponent<Rope>().SetReferences(&line, &string, &origin, &target, tie->GetComponent<MeshRenderer>());
     SetLayerRecursively(*balloon, Layers::NameToLayer("Puppet"));
     return balloon;

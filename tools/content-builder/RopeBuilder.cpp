@@ -18,14 +18,18 @@ namespace {
 
 constexpr float kLineWidth = 0.045f;  // m
 
-LineRenderer& AddLine(GameObject& object) {
+}  // namespace
+
+LineRenderer& AddRopeLine(GameObject& object, float width) {
     auto& line = object.AddComponent<LineRenderer>();
     line.SetUseWorldSpace(false);
-    line.SetWidth(kLineWidth);
+    line.SetWidth(width);
     line.SetSharedMaterial(Resources::Load<Material>(MaterialPaths::kRope));
     line.SetShadowCastingMode(ShadowCastingMode::Off);
     return line;
 }
+
+namespace {
 
 MeshRenderer& AddFitting(GameObject& parent, const char* name, float size) {
     GameObject* fitting = NewObject(name, &parent);
@@ -36,24 +40,26 @@ MeshRenderer& AddFitting(GameObject& parent, const char* name, float size) {
     return renderer;
 }
 
+
+}  // namespace
+
 // A piece exerts nothing on the puppet: it only draws for its 2-second fade.
-Rope& AddPiece(GameObject& rope, const char* name, Rigidbody* anchorSide) {
+Rope& AddCutPiece(GameObject& rope, const char* name, Rigidbody* connected, float lineWidth, float knotSize,
+                  float maxDistance) {
     GameObject* piece = NewObject(name, &rope);
     auto& joint = piece->AddComponent<SpringJoint>();
     joint.SetSpring(0.0f);
     joint.SetDamper(0.0f);
     joint.SetAutoConfigureConnectedAnchor(false);
-    joint.SetConnectedBody(anchorSide);
-    joint.SetMaxDistance(0.5f);
-    auto& line = AddLine(*piece);
-    auto& knot = AddFitting(*piece, "Knot", 0.05f);
+    joint.SetConnectedBody(connected);
+    joint.SetMaxDistance(maxDistance);
+    auto& line = AddRopeLine(*piece, lineWidth);
+    auto& knot = AddFitting(*piece, "Knot", knotSize);
     auto& component = piece->AddComponent<Rope>();
     component.SetReferences(&line, &joint, nullptr, nullptr, &knot);
     piece->SetActive(false);
     return component;
 }
-
-}  // namespace
 
 GameObject* BuildRope() {
     GameObject* rope = NewObject("Rope");
@@ -62,13 +68,13 @@ GameObject* BuildRope() {
     joint.SetDamper(kRopeDamper);
     joint.SetAutoConfigureConnectedAnchor(false);
     joint.SetMaxDistance(1.0f);
-    auto& line = AddLine(*rope);
+    auto& line = AddRopeLine(*rope, kLineWidth);
     auto& fitting = AddFitting(*rope, "Anchor", 0.16f);
     auto& anchorBody = fitting.GetGameObject().AddComponent<Rigidbody>();
     anchorBody.SetIsKinematic(true);
     anchorBody.SetUseGravity(false);
-    Rope& origin = AddPiece(*rope, "CutOrigin", &anchorBody);
-    Rope& target = AddPiece(*rope, "CutTarget", nullptr);
+    Rope& origin = AddCutPiece(*rope, "CutOrigin", &anchorBody, kLineWidth, 0.05f, 0.5f);
+    Rope& target = AddCutPiece(*rope, "CutTarget", nullptr, kLineWidth, 0.05f, 0.5f);
     rope->AddComponent<Rope>().SetReferences(&line, &joint, &origin, &target, &fitting);
     SetLayerRecursively(*rope, Layers::NameToLayer("Rope"));
     return rope;

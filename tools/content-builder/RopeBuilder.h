@@ -5,9 +5,19 @@
 // body: the anchor-side piece hangs from it.
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
+#include "game/Rope.h"
 
 namespace Tanglet::Content {
 
 Engine::GameObject* BuildRope();
+
+// The curve's line renderer of a rope or string, in the object's own space.
+Engine::LineRenderer& AddRopeLine(Engine::GameObject& object, float width);
+// An inactive cut piece below a rope: a spring joint that exerts nothing (it
+// only draws for its fade), its line and a knot.
+Rope& AddCutPiece(Engine::GameObject& rope, const char* name, Engine::Rigidbody* connected, float lineWidth,
+                  float knotSize, float maxDistance);
 
 }  // namespace Tanglet::Content
