@@ -29,66 +29,33 @@ public:
 
     // Twist axis, in the object's local space.
     const Vector3& Axis() const { return _axis; }
-    void SetAxis(const Vector3& value) {
-        _axis = value;
-        SettingsChanged();
-    }
+    void SetAxis(const Vector3& value) { Change(_axis, value); }
     // Swing 1 turns about it; swing 2 about axis x swingAxis.
     const Vector3& SwingAxis() const { return _swingAxis; }
-    void SetSwingAxis(const Vector3& value) {
-        _swingAxis = value;
-        SettingsChanged();
-    }
+    void SetSwingAxis(const Vector3& value) { Change(_swingAxis, value); }
     // Stored.
     const SoftJointLimitSpring& TwistLimitSpring() const { return _twistLimitSpring; }
-    void SetTwistLimitSpring(const SoftJointLimitSpring& value) {
-        _twistLimitSpring = value;
-        SettingsChanged();
-    }
+    void SetTwistLimitSpring(const SoftJointLimitSpring& value) { Change(_twistLimitSpring, value); }
     // Degrees.
     const SoftJointLimit& LowTwistLimit() const { return _lowTwistLimit; }
-    void SetLowTwistLimit(const SoftJointLimit& value) {
-        _lowTwistLimit = value;
-        SettingsChanged();
-    }
+    void SetLowTwistLimit(const SoftJointLimit& value) { Change(_lowTwistLimit, value); }
     const SoftJointLimit& HighTwistLimit() const { return _highTwistLimit; }
-    void SetHighTwistLimit(const SoftJointLimit& value) {
-        _highTwistLimit = value;
-        SettingsChanged();
-    }
+    void SetHighTwistLimit(const SoftJointLimit& value) { Change(_highTwistLimit, value); }
     // Stored.
     const SoftJointLimitSpring& SwingLimitSpring() const { return _swingLimitSpring; }
-    void SetSwingLimitSpring(const SoftJointLimitSpring& value) {
-        _swingLimitSpring = value;
-        SettingsChanged();
-    }
+    void SetSwingLimitSpring(const SoftJointLimitSpring& value) { Change(_swingLimitSpring, value); }
     // Degrees, symmetric.
     const SoftJointLimit& Swing1Limit() const { return _swing1Limit; }
-    void SetSwing1Limit(const SoftJointLimit& value) {
-        _swing1Limit = value;
-        SettingsChanged();
-    }
+    void SetSwing1Limit(const SoftJointLimit& value) { Change(_swing1Limit, value); }
     const SoftJointLimit& Swing2Limit() const { return _swing2Limit; }
-    void SetSwing2Limit(const SoftJointLimit& value) {
-        _swing2Limit = value;
-        SettingsChanged();
-    }
+    void SetSwing2Limit(const SoftJointLimit& value) { Change(_swing2Limit, value); }
     // Projection: stored.
     bool EnableProjection() const { return _enableProjection; }
-    void SetEnableProjection(bool value) {
-        _enableProjection = value;
-        SettingsChanged();
-    }
+    void SetEnableProjection(bool value) { Change(_enableProjection, value); }
     float ProjectionDistance() const { return _projectionDistance; }
-    void SetProjectionDistance(float value) {
-        _projectionDistance = value;
-        SettingsChanged();
-    }
+    void SetProjectionDistance(float value) { Change(_projectionDistance, value); }
     float ProjectionAngle() const { return _projectionAngle; }
-    void SetProjectionAngle(float value) {
-        _projectionAngle = value;
-        SettingsChanged();
-    }
+    void SetProjectionAngle(float value) { Change(_projectionAngle, value); }
 
 protected:
     JointId CreateInWorld(PhysicsWorld& world, const JointDef& common) override;

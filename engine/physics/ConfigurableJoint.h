@@ -54,180 +54,84 @@ public:
 
     // Joint x, in the object's local space.
     const Vector3& Axis() const { return _axis; }
-    void SetAxis(const Vector3& value) {
-        _axis = value;
-        SettingsChanged();
-    }
+    void SetAxis(const Vector3& value) { Change(_axis, value); }
     // Joint y (made orthogonal to x); z = x cross y.
     const Vector3& SecondaryAxis() const { return _secondaryAxis; }
-    void SetSecondaryAxis(const Vector3& value) {
-        _secondaryAxis = value;
-        SettingsChanged();
-    }
+    void SetSecondaryAxis(const Vector3& value) { Change(_secondaryAxis, value); }
     JointMotion XMotion() const { return _xMotion; }
-    void SetXMotion(JointMotion value) {
-        _xMotion = value;
-        SettingsChanged();
-    }
+    void SetXMotion(JointMotion value) { Change(_xMotion, value); }
     JointMotion YMotion() const { return _yMotion; }
-    void SetYMotion(JointMotion value) {
-        _yMotion = value;
-        SettingsChanged();
-    }
+    void SetYMotion(JointMotion value) { Change(_yMotion, value); }
     JointMotion ZMotion() const { return _zMotion; }
-    void SetZMotion(JointMotion value) {
-        _zMotion = value;
-        SettingsChanged();
-    }
+    void SetZMotion(JointMotion value) { Change(_zMotion, value); }
     JointMotion AngularXMotion() const { return _angularXMotion; }
-    void SetAngularXMotion(JointMotion value) {
-        _angularXMotion = value;
-        SettingsChanged();
-    }
+    void SetAngularXMotion(JointMotion value) { Change(_angularXMotion, value); }
     JointMotion AngularYMotion() const { return _angularYMotion; }
-    void SetAngularYMotion(JointMotion value) {
-        _angularYMotion = value;
-        SettingsChanged();
-    }
+    void SetAngularYMotion(JointMotion value) { Change(_angularYMotion, value); }
     JointMotion AngularZMotion() const { return _angularZMotion; }
-    void SetAngularZMotion(JointMotion value) {
-        _angularZMotion = value;
-        SettingsChanged();
-    }
+    void SetAngularZMotion(JointMotion value) { Change(_angularZMotion, value); }
     // Stored.
     const SoftJointLimitSpring& LinearLimitSpring() const { return _linearLimitSpring; }
-    void SetLinearLimitSpring(const SoftJointLimitSpring& value) {
-        _linearLimitSpring = value;
-        SettingsChanged();
-    }
+    void SetLinearLimitSpring(const SoftJointLimitSpring& value) { Change(_linearLimitSpring, value); }
     // m, for every limited linear axis.
     const SoftJointLimit& LinearLimit() const { return _linearLimit; }
-    void SetLinearLimit(const SoftJointLimit& value) {
-        _linearLimit = value;
-        SettingsChanged();
-    }
+    void SetLinearLimit(const SoftJointLimit& value) { Change(_linearLimit, value); }
     // Stored.
     const SoftJointLimitSpring& AngularXLimitSpring() const { return _angularXLimitSpring; }
-    void SetAngularXLimitSpring(const SoftJointLimitSpring& value) {
-        _angularXLimitSpring = value;
-        SettingsChanged();
-    }
+    void SetAngularXLimitSpring(const SoftJointLimitSpring& value) { Change(_angularXLimitSpring, value); }
     // Degrees.
     const SoftJointLimit& LowAngularXLimit() const { return _lowAngularXLimit; }
-    void SetLowAngularXLimit(const SoftJointLimit& value) {
-        _lowAngularXLimit = value;
-        SettingsChanged();
-    }
+    void SetLowAngularXLimit(const SoftJointLimit& value) { Change(_lowAngularXLimit, value); }
     const SoftJointLimit& HighAngularXLimit() const { return _highAngularXLimit; }
-    void SetHighAngularXLimit(const SoftJointLimit& value) {
-        _highAngularXLimit = value;
-        SettingsChanged();
-    }
+    void SetHighAngularXLimit(const SoftJointLimit& value) { Change(_highAngularXLimit, value); }
     // Stored.
     const SoftJointLimitSpring& AngularYZLimitSpring() const { return _angularYZLimitSpring; }
-    void SetAngularYZLimitSpring(const SoftJointLimitSpring& value) {
-        _angularYZLimitSpring = value;
-        SettingsChanged();
-    }
+    void SetAngularYZLimitSpring(const SoftJointLimitSpring& value) { Change(_angularYZLimitSpring, value); }
     // Degrees, symmetric.
     const SoftJointLimit& AngularYLimit() const { return _angularYLimit; }
-    void SetAngularYLimit(const SoftJointLimit& value) {
-        _angularYLimit = value;
-        SettingsChanged();
-    }
+    void SetAngularYLimit(const SoftJointLimit& value) { Change(_angularYLimit, value); }
     const SoftJointLimit& AngularZLimit() const { return _angularZLimit; }
-    void SetAngularZLimit(const SoftJointLimit& value) {
-        _angularZLimit = value;
-        SettingsChanged();
-    }
+    void SetAngularZLimit(const SoftJointLimit& value) { Change(_angularZLimit, value); }
     // Linear drive targets and drives: stored.
     const Vector3& TargetPosition() const { return _targetPosition; }
-    void SetTargetPosition(const Vector3& value) {
-        _targetPosition = value;
-        SettingsChanged();
-    }
+    void SetTargetPosition(const Vector3& value) { Change(_targetPosition, value); }
     const Vector3& TargetVelocity() const { return _targetVelocity; }
-    void SetTargetVelocity(const Vector3& value) {
-        _targetVelocity = value;
-        SettingsChanged();
-    }
+    void SetTargetVelocity(const Vector3& value) { Change(_targetVelocity, value); }
     const JointDrive& XDrive() const { return _xDrive; }
-    void SetXDrive(const JointDrive& value) {
-        _xDrive = value;
-        SettingsChanged();
-    }
+    void SetXDrive(const JointDrive& value) { Change(_xDrive, value); }
     const JointDrive& YDrive() const { return _yDrive; }
-    void SetYDrive(const JointDrive& value) {
-        _yDrive = value;
-        SettingsChanged();
-    }
+    void SetYDrive(const JointDrive& value) { Change(_yDrive, value); }
     const JointDrive& ZDrive() const { return _zDrive; }
-    void SetZDrive(const JointDrive& value) {
-        _zDrive = value;
-        SettingsChanged();
-    }
+    void SetZDrive(const JointDrive& value) { Change(_zDrive, value); }
     // Stored; the angular drives pull toward the rest pose.
     const Quaternion& TargetRotation() const { return _targetRotation; }
-    void SetTargetRotation(const Quaternion& value) {
-        _targetRotation = value;
-        SettingsChanged();
-    }
+    void SetTargetRotation(const Quaternion& value) { Change(_targetRotation, value); }
     // Stored.
     const Vector3& TargetAngularVelocity() const { return _targetAngularVelocity; }
-    void SetTargetAngularVelocity(const Vector3& value) {
-        _targetAngularVelocity = value;
-        SettingsChanged();
-    }
+    void SetTargetAngularVelocity(const Vector3& value) { Change(_targetAngularVelocity, value); }
     // Stored; the simulation drives x and yz.
     RotationDriveMode GetRotationDriveMode() const { return _rotationDriveMode; }
-    void SetRotationDriveMode(RotationDriveMode value) {
-        _rotationDriveMode = value;
-        SettingsChanged();
-    }
+    void SetRotationDriveMode(RotationDriveMode value) { Change(_rotationDriveMode, value); }
     const JointDrive& AngularXDrive() const { return _angularXDrive; }
-    void SetAngularXDrive(const JointDrive& value) {
-        _angularXDrive = value;
-        SettingsChanged();
-    }
+    void SetAngularXDrive(const JointDrive& value) { Change(_angularXDrive, value); }
     const JointDrive& AngularYZDrive() const { return _angularYZDrive; }
-    void SetAngularYZDrive(const JointDrive& value) {
-        _angularYZDrive = value;
-        SettingsChanged();
-    }
+    void SetAngularYZDrive(const JointDrive& value) { Change(_angularYZDrive, value); }
     // Stored.
     const JointDrive& SlerpDrive() const { return _slerpDrive; }
-    void SetSlerpDrive(const JointDrive& value) {
-        _slerpDrive = value;
-        SettingsChanged();
-    }
+    void SetSlerpDrive(const JointDrive& value) { Change(_slerpDrive, value); }
     // Projection: stored.
     JointProjectionMode ProjectionMode() const { return _projectionMode; }
-    void SetProjectionMode(JointProjectionMode value) {
-        _projectionMode = value;
-        SettingsChanged();
-    }
+    void SetProjectionMode(JointProjectionMode value) { Change(_projectionMode, value); }
     float ProjectionDistance() const { return _projectionDistance; }
-    void SetProjectionDistance(float value) {
-        _projectionDistance = value;
-        SettingsChanged();
-    }
+    void SetProjectionDistance(float value) { Change(_projectionDistance, value); }
     float ProjectionAngle() const { return _projectionAngle; }
-    void SetProjectionAngle(float value) {
-        _projectionAngle = value;
-        SettingsChanged();
-    }
+    void SetProjectionAngle(float value) { Change(_projectionAngle, value); }
     // Stored.
     bool ConfiguredInWorldSpace() const { return _configuredInWorldSpace; }
-    void SetConfiguredInWorldSpace(bool value) {
-        _configuredInWorldSpace = value;
-        SettingsChanged();
-    }
+    void SetConfiguredInWorldSpace(bool value) { Change(_configuredInWorldSpace, value); }
     // Stored.
     bool SwapBodies() const { return _swapBodies; }
-    void SetSwapBodies(bool value) {
-        _swapBodies = value;
-        SettingsChanged();
-    }
+    void SetSwapBodies(bool value) { Change(_swapBodies, value); }
 
 protected:
     JointId CreateInWorld(PhysicsWorld& world, const JointDef& common) override;

@@ -80,6 +80,12 @@ protected:
 
     // A kind-specific setting changed: rebuild at the next sync.
     void SettingsChanged() { _dirty = true; }
+    // Stores a setting; the joint is rebuilt before the next step.
+    template <class T>
+    void Change(T& setting, const T& value) {
+        setting = value;
+        SettingsChanged();
+    }
     // Creates the server joint of this kind from the shared part.
     virtual JointId CreateInWorld(PhysicsWorld& world, const JointDef& common) = 0;
     // Applies changed settings to an existing server joint; false to rebuild instead.
