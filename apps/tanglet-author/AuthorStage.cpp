@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -106,8 +107,7 @@ void AuthorStage::Unload() {
 }
 
 void AuthorStage::SetDrawing(bool drawing) {
-    _drawing = drawing;
-    if (Camera* camera = GetCamera()) camera->SetEnabled(drawing);
+    RenderSystem::Current().SetDrawingFrames(drawing);
 }
 
 bool AuthorStage::AtRest(float speed) const {
@@ -140,9 +140,7 @@ bool AuthorStage::CutRope(const Rope& rope) {
         bool clear = true;
         for (const auto& other : others) clear = clear && !CrossesCurve(start, end, other);
         if (!clear || !CrossesCurve(start, end, curve)) continue;
-        camera->SetEnabled(true);
         _level->Cut(Vector3(start, 0.0f), Vector3(end, 0.0f));
-        camera->SetEnabled(_drawing);
         return rope.HasBeenCut();
     }
     return false;

@@ -46,8 +46,8 @@ public:
     // Called after each report reaches the stage (logging, UI).
     std::function<void(const char* what)> onReport;
 
-    // Without drawing (simulation only) the camera is enabled just while a
-    // cut needs it, so the render step never touches the GPU.
+    // Without drawing (simulation only) the render step draws no frames and
+    // never touches the GPU; the camera stays on for the cuts' projections.
     void SetDrawing(bool drawing);
 
     // Every active rigid body under the level's objects root is slower than
@@ -68,7 +68,6 @@ private:
     Engine::Ref<Engine::GameObject> _studio;
     Engine::Ref<Level> _level;
     LevelReports _reports;
-    bool _drawing = true;
 };
 
 // Every runtime the program makes reads its resources from here (empty:

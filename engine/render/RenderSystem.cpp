@@ -218,6 +218,10 @@ void RenderSystem::RenderNow() {
 }
 
 void RenderSystem::Render() {
+    if (!_drawingFrames) {
+        _submitted.clear();
+        return;
+    }
     // Nothing to draw: stay off the GPU (headless runs that never render).
     if (!_renderer) {
         bool anything = !_submitted.empty() || !Cameras().empty();

@@ -65,6 +65,12 @@ public:
     std::shared_ptr<Renderer> SharedRenderer();
     bool HasRenderer() const { return _renderer != nullptr; }
 
+    // Whether the render step draws frames. Off, a run simulates with its
+    // cameras still enabled (their projections keep working) and touches no
+    // GPU; manual Camera::Render and CaptureScreen still draw.
+    void SetDrawingFrames(bool drawing) { _drawingFrames = drawing; }
+    bool DrawingFrames() const { return _drawingFrames; }
+
     // Screen (see Screen.h).
     const ScreenInfo& GetScreen() const { return _screen; }
     void SetScreen(const ScreenInfo& info);
@@ -136,6 +142,7 @@ private:
     RenderFrame _frame;
     RenderFrame _manualFrame;
     int _framesRendered = 0;
+    bool _drawingFrames = true;
 };
 
 }  // namespace Engine

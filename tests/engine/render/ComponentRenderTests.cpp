@@ -39,6 +39,16 @@ protected:
     Vector3 boxPosition{0.8f, -0.5f, 3};
 };
 
+TEST_F(ComponentRenderTest, FramesOffSimulatesWithoutTheGpuAndCaptureStillDraws) {
+    RenderSystem& rs = RenderSystem::Current();
+    rs.SetDrawingFrames(false);
+    runtime.RunFrames(3, 1.0f / 60.0f);
+    EXPECT_FALSE(rs.HasRenderer());
+    EXPECT_TRUE(camera->Enabled());
+    Image image = rs.CaptureScreen();
+    EXPECT_TRUE(IsRed(At(image, *camera, boxPosition)));
+}
+
 TEST_F(ComponentRenderTest, BoxLandsWhereTheCameraSaysAndTheMaskHidesLayers) {
     runtime.Frame(1.0f / 60.0f);
     RenderSystem& rs = RenderSystem::Current();
