@@ -1,0 +1,30 @@
+#pragma once
+// The runtime's audio: one device, opened on first use with the output chosen
+// by Configure (the programs' --audio-out and --headless set it). Without a
+// usable OpenAL output it falls back to the silent device and says so once.
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/EngineSystem.h"
+
+#include <memory>
+
+namespace Engine {
+
+class AudioSystem final : public EngineSystem {
+public:
+    AudioSystem();
+    ~AudioSystem() override;
+
+    // Process-wide; takes effect for devices opened afterwards. OpenAL Soft
+    // reads its backend once per process, so the first OpenAL output wins.
+    static void Configure(const AudioOutput& output);
+    static const AudioOutput& Configured();
+
+    AudioDevice& Device() { return *_device; }
+    void EndFrame() override;
+
+private:
+    std::unique_ptr<AudioDevice> _device;
+};
+
+}  // namespace Engine
