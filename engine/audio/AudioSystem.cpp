@@ -15,6 +15,14 @@ AudioOutput& Output() {
 void AudioSystem::Configure(const AudioOutput& output) { Output() = output; }
 const AudioOutput& AudioSystem::Configured() { return Output(); }
 
+void AudioSystem::ConfigureForProgram(const std::optional<std::string>& waveFile, bool headless) {
+    if (waveFile) {
+        Configure({AudioOutput::Kind::WaveFile, *waveFile});
+    } else {
+        Configure({headless ? AudioOutput::Kind::Null : AudioOutput::Kind::System, {}});
+    }
+}
+
 AudioSystem::AudioSystem() {
     if (Output().kind != AudioOutput::Kind::Silent) _device = CreateOpenAlDevice(Output());
     if (!_device) {

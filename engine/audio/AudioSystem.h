@@ -7,6 +7,8 @@
 #include "engine/core/EngineSystem.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace Engine {
 
@@ -19,6 +21,9 @@ public:
     // reads its backend once per process, so the first OpenAL output wins.
     static void Configure(const AudioOutput& output);
     static const AudioOutput& Configured();
+    // A program's choice: a wave file when asked for one, OpenAL Soft's null
+    // output headless, the machine's sound otherwise.
+    static void ConfigureForProgram(const std::optional<std::string>& waveFile, bool headless);
 
     AudioDevice& Device() { return *_device; }
     void EndFrame() override;

@@ -32,7 +32,7 @@ void ChooseBackend(const AudioOutput& output) {
             const auto conf = std::filesystem::temp_directory_path() /
                               ("tanglet-openal-" + std::to_string(static_cast<long>(getpid())) + ".conf");
             std::ofstream out(conf);
-            out << "[general]\nchannels = stereo\nfrequency = 48000\n[wave]\nfile = " << output.waveFile.string() << "\n";
+            out << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 48000\n[wave]\nfile = " << output.waveFile.string() << "\n";
             setenv("ALSOFT_CONF", conf.c_str(), 1);
             setenv("ALSOFT_DRIVERS", "wave", 1);
             break;

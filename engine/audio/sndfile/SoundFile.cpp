@@ -110,6 +110,8 @@ bool Read(const std::filesystem::path& file, Pcm& out, std::string& error) {
         error = "the sound is longer than 30 minutes";
         return false;
     }
+    // Float files would otherwise truncate to 0 on the way to 16 bits.
+    sf_command(f.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     out.channels = info.channels;
     out.frequency = info.samplerate;
     out.samples.assign(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels), 0);
