@@ -4,6 +4,7 @@
 
 #include "engine/ui/UiBridge.h"
 #include "engine/core/Application.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
         .Flag("headless", "render offscreen, without a window")
         .Value("device", "NAME", "device profile to show: " + DeviceList() + " (default: phone)")
         .Value("screenshot", "FILE", "write the frame at --at to FILE as PNG (headless: then exit)")
-        .Value("at", "SECONDS", "game time of the screenshot (default: 0, the first frame)");
+        .Value("at", "SECONDS", "game time of the screenshot (default: 0, the first frame)")
+        .Value("audio-out", "FILE.wav", "record everything played to FILE.wav instead of the speakers");
     cl.ParseOrExit(argc, argv);
     const auto frames = cl.GetInteger("frames", 60);
     if (!frames || *frames < 0) cl.FailAndExit(cl.Error().empty() ? "option '--frames' must not be negative" : cl.Error());
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     if (!profile) cl.FailAndExit(fmt::format("unknown device '{}' (known: {})", device, DeviceList()));
     const bool headless = cl.Has("headless") || EnvironmentIsHeadless();
     const std::optional<std::string> screenshot = cl.Get("screenshot");
+    AudioSystem::ConfigureForProgram(cl.Get("audio-out"), headless);
 
     Application app;
     Application::SetCurrent(&app);
