@@ -52,6 +52,15 @@ public:
     static bool WriteDataAssetFile(const DataAsset& asset, const std::filesystem::path& file);
     static std::filesystem::path FileFor(std::string_view resourcePath, std::string_view extension);
 
+    // What makes `path` no resource path, or "" when it is one: a resource
+    // path is relative, stays inside the root (no "..", "." or empty parts,
+    // no backslash or control character) and fits the file system (parts of
+    // at most kMaxPathPart bytes, kMaxPathLength in all). Loads refuse others
+    // with this reason in the log.
+    static constexpr size_t kMaxPathPart = 200;
+    static constexpr size_t kMaxPathLength = 1000;
+    static std::string PathProblem(std::string_view path);
+
     static std::shared_ptr<Object> LoadUntyped(std::string_view path, std::type_index type);
     static void LoadAsyncUntyped(std::string_view path, std::type_index type, std::function<void(std::shared_ptr<Object>)> done);
 };
@@ -80,6 +89,10 @@ struct FieldTraits<AssetRef<T>> {
         }
         if (!v.is_string()) {
             ctx.Fail(path, "expected a resource path, found " + Detail::TypeName(v));
+            return false;
+        }
+        if (const std::string problem = Resources::PathProblem(v.get_ref<const std::string&>()); !problem.empty()) {
+            ctx.Fail(path, problem);
             return false;
         }
         auto a = Resources::Load<T>(v.get<std::string>());
