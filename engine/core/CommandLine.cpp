@@ -152,7 +152,9 @@ std::optional<double> CommandLine::GetNumber(const std::string& name, double fal
     char* end = nullptr;
     errno = 0;
     const double d = std::strtod(v->c_str(), &end);
-    const bool whole = !v->empty() && end == v->c_str() + v->size();
+    // strtod would also take leading blanks and hexadecimal; a time is neither.
+    const bool plain = !v->empty() && v->find_first_not_of("0123456789+-.eE") == std::string::npos;
+    const bool whole = plain && end == v->c_str() + v->size();
     if (!whole || errno == ERANGE || !std::isfinite(d) || d < min || d > max) {
         const std::string range = min > -1e300 && max < 1e300 ? fmt::format(" from {} to {}", min, max)
                                   : min > -1e300              ? fmt::format(" of at least {}", min)
