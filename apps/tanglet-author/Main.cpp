@@ -159,6 +159,8 @@ int Render(const std::string& level, const std::string& out, bool goal, const De
 
 int main(int argc, char** argv) {
     QuitSignals::Install();
+    // Progress lines reach a pipe or a log file as they happen.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     CommandLine cl("tanglet-author", std::string("The game inside the authoring environment.\n") + kUsage);
     cl.SharedOptions()
         .Positionals("COMMAND ARGUMENT", 2, 2)
@@ -210,11 +212,8 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (command == "validate") {
-        std::string problem;
-        {
-            Runtime lookup(RuntimeOptions());
-            problem = TableProblem(argument);
-        }
+        Runtime lookup(RuntimeOptions());
+        const std::string problem = TableProblem(argument);
         if (!problem.empty()) {
             fmt::print(stderr, "validate: {}\n", problem);
             status = 1;

@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -75,6 +76,8 @@ bool WriteScreenshot(const std::string& file) {
 
 int main(int argc, char** argv) {
     QuitSignals::Install();
+    // Progress lines reach a pipe or a log file as they happen.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     CommandLine cl("tanglet", "Runs a scene in a portrait window, or headless at a fixed 1/60 s step.");
     cl.SharedOptions()
         .Value("scene", "NAME", "scene to load from Scenes/ (default: Demo)")
