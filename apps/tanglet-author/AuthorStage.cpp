@@ -1,5 +1,6 @@
 #include "apps/tanglet-author/AuthorStage.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -15,7 +16,10 @@
 #include "game/MaterialSetting.h"
 #include "game/Rope.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <limits>
 
 namespace Tanglet::Author {
 
@@ -52,6 +56,10 @@ bool CrossesCurve(const Vector2& a, const Vector2& b, const std::vector<Vector2>
 AuthorStage::AuthorStage(const std::string& materialSetting) {
     ABTestParameters::SetMaterialSetting(materialSetting);
     const auto& setting = ABTestParameters::MaterialSetting();
+    const std::string settingPath = "MaterialSettings/" + materialSetting;
+    if (!setting || setting->ResourcePath() != settingPath)
+        _problems.push_back(fmt::format("the material setting {} could not be loaded{}", Resources::FileFor(settingPath, ".json").string(),
+                                        setting ? "; the scene shows " + setting->ResourcePath() : ""));
 
     if (auto studio = Resources::Load<Template>("Templates/Studio")) {
         GameObject* s = Instantiate(*studio, Vector3(0.0f), Quaternion(1, 0, 0, 0));
@@ -65,7 +73,12 @@ AuthorStage::AuthorStage(const std::string& materialSetting) {
                 if (auto* r = w->GetGameObject().GetComponent<MeshRenderer>()) r->SetSharedMaterial(setting->wall.asset);
         }
     } else {
-        Log::Error("tanglet-author: Templates/Studio is missing; the level plays without a floor");
+        const auto file = Resources::FileFor("Templates/Studio", ".json");
+        std::error_code ec;
+        _problems.push_back(std::filesystem::exists(file, ec)
+                                ? fmt::format("the studio {} could not be loaded (see the error above)", file.string())
+                                : fmt::format("the studio {} is missing", file.string()));
+        Log::Error("tanglet-author: {}; the level plays without a floor", _problems.back());
     }
 
     GameObject* camera = new GameObject("Main Camera");
@@ -88,9 +101,12 @@ AuthorStage::AuthorStage(const std::string& materialSetting) {
 Camera* AuthorStage::GetCamera() const { return _cameraObject ? _cameraObject->GetComponent<Camera>() : nullptr; }
 
 bool AuthorStage::Load(const std::shared_ptr<Template>& levelTemplate) {
-    if (!levelTemplate || !levelTemplate->Root() || !levelTemplate->Root()->GetComponent<Level>()) {
-        Log::Error("tanglet-author: \"{}\" is not a level template (no Level on its root)",
-                   levelTemplate ? levelTemplate->ResourcePath() : std::string("?"));
+    if (!levelTemplate) {
+        Log::Error("tanglet-author: no level template to put on stage");
+        return false;
+    }
+    if (!levelTemplate->Root() || !levelTemplate->Root()->GetComponent<Level>()) {
+        Log::Error("tanglet-author: \"{}\" is not a level template (no Level on its root)", levelTemplate->ResourcePath());
         return false;
     }
     _reports = {};
@@ -172,14 +188,35 @@ std::shared_ptr<Template> LoadLevelTemplate(const std::string& level) {
     const size_t colon = level.find(':');
     if (colon == std::string::npos) return Resources::Load<Template>(level);
     const std::string tableName = level.substr(0, colon);
-    char* end = nullptr;
-    const long index = std::strtol(level.c_str() + colon + 1, &end, 10);
-    if (end == level.c_str() + colon + 1 || *end || index < 0) {
-        Log::Error("tanglet-author: \"{}\": expected <table>:<index> with an index of 0 or more", level);
+    const auto index = CommandLine::ParseInteger(std::string_view(level).substr(colon + 1), 0, std::numeric_limits<int>::max());
+    if (!index) {
+        Log::Error("tanglet-author: \"{}\": expected <table>:<index> with an index from 0 to {}", level,
+                   std::numeric_limits<int>::max());
         return nullptr;
     }
     auto table = LevelTable::Load(tableName);
-    return table ? table->LoadTemplate(static_cast<int>(index)) : nullptr;
+    return table ? table->LoadTemplate(static_cast<int>(*index)) : nullptr;
+}
+
+std::string LevelProblem(const std::string& level) {
+    std::string path = level;
+    if (const size_t colon = level.find(':'); colon != std::string::npos) {
+        const auto index = CommandLine::ParseInteger(std::string_view(level).substr(colon + 1), 0, std::numeric_limits<int>::max());
+        auto table = LevelTable::Load(level.substr(0, colon));
+        if (!index) return fmt::format("\"{}\": expected <table>:<index> with an index of 0 or more", level);
+        if (!table) return fmt::format("there is no level table \"{}\" that could be loaded", level.substr(0, colon));
+        if (table->Entries().empty()) return fmt::format("the level table \"{}\" has no levels", level.substr(0, colon));
+        path = table->Entries()[size_t(table->GetActualLevelIndex(*index))].loadPath;
+    }
+    if (std::string problem = Resources::PathProblem(path); !problem.empty()) return problem;
+    const auto file = Resources::FileFor(path, ".json");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return fmt::format("there is no level \"{}\" ({} does not exist)", path, file.string());
+    auto levelTemplate = Resources::Load<Template>(path);
+    if (!levelTemplate) return fmt::format("the level {} could not be loaded (see the error above)", file.string());
+    if (!levelTemplate->Root() || !levelTemplate->Root()->GetComponent<Level>())
+        return fmt::format("{} is not a level template: its root has no Level", file.string());
+    return {};
 }
 
 std::vector<std::string> LevelsOfTable(const std::string& table) {

@@ -41,6 +41,9 @@ public:
     void Unload();
 
     Level* GetLevel() const { return _level.Get(); }
+    // What the stage could not set up as asked (a missing or damaged studio
+    // or material setting), one message each; empty when all is there.
+    const std::vector<std::string>& Problems() const { return _problems; }
     Engine::Camera* GetCamera() const;
     const LevelReports& Reports() const { return _reports; }
     // Called after each report reaches the stage (logging, UI).
@@ -68,6 +71,7 @@ private:
     Engine::Ref<Engine::GameObject> _studio;
     Engine::Ref<Level> _level;
     LevelReports _reports;
+    std::vector<std::string> _problems;
 };
 
 // Every runtime the program makes reads its resources from here (empty:
@@ -78,6 +82,9 @@ Engine::Runtime::Options RuntimeOptions();
 // "Levels/Level_001", or "<table>:<index>" for an entry of a level table
 // ("Gimmick_50:0"); nullptr after logging.
 std::shared_ptr<Engine::Template> LoadLevelTemplate(const std::string& level);
+// Why LoadLevelTemplate gives no level for `level`, for messages: the
+// missing or damaged file, or a template that is no level.
+std::string LevelProblem(const std::string& level);
 // "Gimmick_50" or "LevelTables/Gimmick_50": the resource paths of its levels.
 std::vector<std::string> LevelsOfTable(const std::string& table);
 

@@ -104,6 +104,10 @@ bool BakeLevel(const std::string& levelPath, const BakeSettings& settings) {
         std::vector<Level::GoalPosition> goals;
         const Transform& root = stage.GetLevel()->GetTransform();
         for (const Level::GoalPosition& g : stage.GetLevel()->GoalPositions()) {
+            if (!g.transform) {
+                Log::Error("bake: {}: a goal entry names no transform", levelPath);
+                return false;
+            }
             Level::GoalPosition goal;
             const Transform& t = *g.transform.Get();
             goal.transform = tmpl->Root()->GetTransform().Find(PathBelow(root, t));

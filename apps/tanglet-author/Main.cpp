@@ -9,18 +9,25 @@
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "game/ABTestParameters.h"
+#include "game/LevelTable.h"
 #include "game/Rope.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 
 using namespace Engine;
 using namespace Tanglet;
@@ -43,9 +50,60 @@ std::string DeviceList() {
     return names;
 }
 
+// Stems of the JSON files in a folder of the assets ("Gimmick_50"), sorted.
+std::vector<std::string> AssetNames(const std::filesystem::path& root, const char* folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out.empty() ? "none" : out;
+}
+
+std::filesystem::path AssetsRootOf(const CommandLine& cl) {
+    return std::filesystem::path(cl.Get("assets", TANGLET_ASSETS_DIR));
+}
+
+// A window needs a display server; without one the window system falls back
+// to an invisible window that nobody can close.
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+std::string TableName(const std::string& table) {
+    return table.starts_with("LevelTables/") ? table.substr(12) : table;
+}
+
+// Why `table` gives no level to play, or "" when it has some. Needs a runtime.
+std::string TableProblem(const std::string& table) {
+    const std::string name = TableName(table);
+    const std::string path = "LevelTables/" + name;
+    if (std::string problem = Resources::PathProblem(path); !problem.empty()) return problem;
+    const std::filesystem::path file = Resources::FileFor(path, ".json");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return fmt::format("there is no level table \"{}\" ({} does not exist; tables: {})", name, file.string(),
+                           Joined(AssetNames(Resources::Root(), "LevelTables")));
+    const auto loaded = LevelTable::Load(name);
+    if (!loaded) return fmt::format("the level table {} could not be loaded (see the error above)", file.string());
+    if (loaded->Entries().empty()) return fmt::format("the level table {} has no levels", file.string());
+    return {};
+}
+
+// A table named by its resource path, or by a name that has a table file.
 bool IsTable(const std::string& name) {
-    return name.starts_with("LevelTables/") ||
-           (name.find(':') == std::string::npos && !name.starts_with("Levels/") && !LevelsOfTable(name).empty());
+    if (name.starts_with("LevelTables/")) return true;
+    if (name.find(':') != std::string::npos || name.find('/') != std::string::npos) return false;
+    std::error_code ec;
+    return std::filesystem::exists(Resources::FileFor("LevelTables/" + name, ".json"), ec);
 }
 
 int Render(const std::string& level, const std::string& out, bool goal, const DeviceProfile& profile,
@@ -55,14 +113,27 @@ int Render(const std::string& level, const std::string& out, bool goal, const De
     WindowSettings settings;
     settings.profile = profile.name;
     settings.headless = true;
-    if (!PlatformSystem::Current().OpenWindow(settings)) return 1;
-    AuthorStage stage(setting);
-    auto levelTemplate = LoadLevelTemplate(level);
-    if (!levelTemplate) {
-        fmt::print(stderr, "render: no level \"{}\" under {}\n", level, Resources::Root().string());
+    if (!PlatformSystem::Current().OpenWindow(settings)) {
+        fmt::print(stderr, "render: no offscreen window could be opened\n");
         return 1;
     }
-    if (!stage.Load(levelTemplate)) return 1;
+    if (level.find(':') != std::string::npos)
+        if (const std::string problem = TableProblem(level.substr(0, level.find(':'))); !problem.empty()) {
+            fmt::print(stderr, "render: {}\n", problem);
+            return 1;
+        }
+    AuthorStage stage(setting);
+    for (const std::string& problem : stage.Problems()) fmt::print(stderr, "render: {}\n", problem);
+    if (!stage.Problems().empty()) return 1;
+    auto levelTemplate = LoadLevelTemplate(level);
+    if (!levelTemplate) {
+        fmt::print(stderr, "render: {}\n", LevelProblem(level));
+        return 1;
+    }
+    if (!stage.Load(levelTemplate)) {
+        fmt::print(stderr, "render: {}\n", LevelProblem(level));
+        return 1;
+    }
     runtime.RunFrames(3, 0.02f);
     if (goal) {
         for (const Ref<Rope>& rope : stage.GetLevel()->SurplusRopes())
@@ -87,6 +158,9 @@ int Render(const std::string& level, const std::string& out, bool goal, const De
 }  // namespace
 
 int main(int argc, char** argv) {
+    QuitSignals::Install();
+    // Progress lines reach a pipe or a log file as they happen.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     CommandLine cl("tanglet-author", std::string("The game inside the authoring environment.\n") + kUsage);
     cl.SharedOptions()
         .Positionals("COMMAND ARGUMENT", 2, 2)
@@ -97,15 +171,38 @@ int main(int argc, char** argv) {
         .Value("frames", "N", "play --headless: frames to run (default 300)")
         .Value("setting", "NAME", "play, render: material setting (default: OutlinePink)")
         .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)");
-    cl.ParseOrExit(argc, argv);
+    if (!cl.Parse(argc, argv)) cl.FailAndExit(cl.Error());
+    const std::filesystem::path root = AssetsRootOf(cl);
+    const std::vector<std::string> settingNames = AssetNames(root, "MaterialSettings");
+    if (cl.HelpRequested()) {
+        cl.SetSummary(fmt::format("The game inside the authoring environment.\n{}\n\nlevel tables in {}: {}\n"
+                                  "material settings: {}",
+                                  kUsage, root.string(), Joined(AssetNames(root, "LevelTables")), Joined(settingNames)));
+        std::fputs(cl.Usage().c_str(), stdout);
+        return 0;
+    }
     const std::string command = cl.Free()[0];
     const std::string argument = cl.Free()[1];
+    if (command != "play" && command != "bake" && command != "validate" && command != "render")
+        cl.FailAndExit(fmt::format("unknown command '{}'", command));
     const DeviceProfile* profile = DeviceProfiles::Find(cl.Get("device", "phone"));
     if (!profile) cl.FailAndExit(fmt::format("unknown device '{}' (known: {})", cl.Get("device", ""), DeviceList()));
-    const auto frames = cl.GetInteger("frames", 300);
-    const auto orders = cl.GetInteger("orders", 20);
-    if (!orders || *orders < 1) cl.FailAndExit(cl.Error().empty() ? "option '--orders' must be at least 1" : cl.Error());
-    if (!frames || *frames < 0) cl.FailAndExit(cl.Error().empty() ? "option '--frames' must not be negative" : cl.Error());
+    const auto frames = cl.GetInteger("frames", 300, 0);
+    if (!frames) cl.FailAndExit(cl.Error());
+    const auto orders = cl.GetInteger("orders", 20, 1, std::numeric_limits<int>::max());
+    if (!orders) cl.FailAndExit(cl.Error());
+    if (const size_t colon = argument.find(':'); colon != std::string::npos &&
+                                                 !CommandLine::ParseInteger(argument.substr(colon + 1), 0, std::numeric_limits<int>::max()))
+        cl.FailAndExit(fmt::format("'{}': expected <table>:<index> with an index from 0 to {}", argument,
+                                   std::numeric_limits<int>::max()));
+    if (const std::string problem = cl.SharedFolderProblem(); !problem.empty()) {
+        fmt::print(stderr, "tanglet-author: {}\n", problem);
+        return 1;
+    }
+    const std::string setting = cl.Get("setting", ABTestParameters::defaultMaterialSettingName);
+    if (std::find(settingNames.begin(), settingNames.end(), setting) == settingNames.end())
+        cl.FailAndExit(fmt::format("unknown material setting '{}' (known: {})", setting, Joined(settingNames)));
+    if (command == "render" && !cl.Has("out")) cl.FailAndExit("render needs --out FILE.png");
 
     Application app;
     app.SetIsEditor(true);
@@ -116,38 +213,68 @@ int main(int argc, char** argv) {
     int status = 0;
     if (command == "validate") {
         Runtime lookup(RuntimeOptions());
-        if (LevelsOfTable(argument).empty()) cl.FailAndExit(fmt::format("validate: '{}' is not a level table", argument));
-        ValidateSettings settings;
-        settings.orders = static_cast<int>(*orders);
-        status = ValidateTable(argument, settings) == 0 ? 0 : 1;
+        const std::string problem = TableProblem(argument);
+        if (!problem.empty()) {
+            fmt::print(stderr, "validate: {}\n", problem);
+            status = 1;
+        } else {
+            ValidateSettings settings;
+            settings.orders = static_cast<int>(*orders);
+            status = ValidateTable(argument, settings) == 0 ? 0 : 1;
+        }
     } else if (command == "bake") {
         std::vector<std::string> levels;
+        std::string problem;
         {
             Runtime lookup(RuntimeOptions());
-            levels = IsTable(argument) ? LevelsOfTable(argument) : std::vector<std::string>{argument};
             if (argument.find(':') != std::string::npos) {
-                auto t = LoadLevelTemplate(argument);
-                if (!t) return 1;
-                levels = {t->ResourcePath()};
+                problem = TableProblem(argument.substr(0, argument.find(':')));
+                if (auto t = problem.empty() ? LoadLevelTemplate(argument) : nullptr) levels = {t->ResourcePath()};
+                else if (problem.empty()) problem = LevelProblem(argument);
+            } else if (IsTable(argument)) {
+                problem = TableProblem(argument);
+                if (problem.empty()) levels = LevelsOfTable(argument);
+            } else {
+                levels = {argument};
             }
         }
-        for (const std::string& level : levels) status |= BakeLevel(level) ? 0 : 1;
+        if (!problem.empty()) {
+            fmt::print(stderr, "bake: {}\n", problem);
+            status = 1;
+        }
+        for (const std::string& level : levels) {
+            if (QuitSignals::Received()) {
+                fmt::print(stderr, "bake: stopped by signal {} before {}\n", QuitSignals::Received(), level);
+                status = 1;
+                break;
+            }
+            status |= BakeLevel(level) ? 0 : 1;
+        }
     } else if (command == "render") {
-        if (!cl.Has("out")) cl.FailAndExit("render needs --out FILE.png");
-        status = Render(argument, *cl.Get("out"), cl.Has("goal"), *profile, cl.Get("setting", "OutlinePink"));
+        status = Render(argument, *cl.Get("out"), cl.Has("goal"), *profile, setting);
     } else if (command == "play") {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         const bool headless = cl.Has("headless") || (driver && std::strcmp(driver, "offscreen") == 0);
-        PlayOptions options;
-        options.level = argument;
-        options.headless = headless;
-        options.frames = *frames;
-        options.device = profile->name;
-        options.materialSetting = cl.Get("setting", "OutlinePink");
-        options.screenshot = cl.Get("out", "");
-        status = Play(options);
-    } else {
-        cl.FailAndExit(fmt::format("unknown command '{}'", command));
+        std::string problem;
+        if (!headless && !HasDisplay())
+            problem = "there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); use --headless";
+        if (problem.empty() && argument.find(':') != std::string::npos) {
+            Runtime lookup(RuntimeOptions());
+            problem = TableProblem(argument.substr(0, argument.find(':')));
+        }
+        if (!problem.empty()) {
+            fmt::print(stderr, "play: {}\n", problem);
+            status = 1;
+        } else {
+            PlayOptions options;
+            options.level = argument;
+            options.headless = headless;
+            options.frames = *frames;
+            options.device = profile->name;
+            options.materialSetting = setting;
+            options.screenshot = cl.Get("out", "");
+            status = Play(options);
+        }
     }
     Application::SetCurrent(nullptr);
     return status;

@@ -3,6 +3,7 @@
 #include "apps/tanglet-author/AuthorStage.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DeviceProfile.h"
@@ -62,9 +63,10 @@ struct Playlist {
         else
             for (size_t i = 0; i < levels.size(); ++i)
                 if (levels[i] == path) index = int(i);
+        if (levels.empty()) index = -1;  // a table that could not be loaded
         single = index < 0 ? path : "";
     }
-    std::string Current() const { return index >= 0 ? levels[size_t(index)] : single; }
+    std::string Current() const { return index >= 0 && !levels.empty() ? levels[size_t(index)] : single; }
     void Step(int by) {
         if (index >= 0) index = (index + by + int(levels.size())) % int(levels.size());
     }
@@ -92,6 +94,7 @@ int Play(const PlayOptions& options) {
 
     Playlist playlist(options.level);
     AuthorStage stage(options.materialSetting);
+    for (const std::string& problem : stage.Problems()) fmt::print(stderr, "play: {}\n", problem);
     auto* canvasObject = new GameObject("Canvas");
     canvasObject->AddComponent<UI::Canvas>();
     canvasObject->AddComponent<UI::RectTransform>();
@@ -104,14 +107,17 @@ int Play(const PlayOptions& options) {
     std::optional<double> restartAt;
     bool loadPending = true;
     std::string message;
+    bool loadFailed = false;  // the level on stage could not be loaded
     auto load = [&] {
         loadPending = false;
         restartAt.reset();
         message = "cut the ropes the goal does not need";
         const std::string path = playlist.Current();
         auto levelTemplate = LoadLevelTemplate(path);
-        if (!levelTemplate || !stage.Load(levelTemplate)) {
-            Log::Error("play: no level \"{}\"", path);
+        loadFailed = !levelTemplate || !stage.Load(levelTemplate);
+        if (loadFailed) {
+            const std::string problem = LevelProblem(path);
+            Log::Error("play: {}", problem.empty() ? "no level \"" + path + "\"" : problem);
             message = "could not load " + path;
             return;
         }
@@ -146,6 +152,7 @@ int Play(const PlayOptions& options) {
                 break;
             case InputEventType::PointerUp: dragFrom.reset(); break;
             case InputEventType::KeyDown:
+                if (e.key == Key::Escape) Application::Current().Quit(0);
                 if (e.key == 'r') requestLoad();
                 if (e.key == 'n' || e.key == 'p') {
                     playlist.Step(e.key == 'n' ? 1 : -1);
@@ -160,7 +167,8 @@ int Play(const PlayOptions& options) {
         if (loadPending) load();
         if (restartAt && Time::GameTime() >= *restartAt) requestLoad();
         status.SetText(fmt::format("{}   progress {:.0f}%", message, stage.Reports().progress * 100.0f));
-        return !Application::Current().IsQuitRequested();
+        // A scripted run has nothing to do without its level.
+        return !Application::Current().IsQuitRequested() && !(options.headless && loadFailed);
     };
     afterFrame();
     if (options.headless) {
@@ -185,9 +193,14 @@ int Play(const PlayOptions& options) {
             return 1;
         }
     }
+    if (loadFailed) {
+        fmt::print(stderr, "play: {} could not be loaded\n", playlist.Current());
+        return 1;
+    }
     const bool solved = !stage.Reports().complete.empty();
     fmt::print("play: {} {}\n", playlist.Current(), solved ? "complete" : "not complete");
-    return 0;
+    if (const int signal = QuitSignals::Received()) fmt::print(stderr, "play: stopped by signal {}\n", signal);
+    return stage.Problems().empty() ? 0 : 1;
 }
 
 }  // namespace Tanglet::Author

@@ -2,6 +2,7 @@
 
 #include "apps/tanglet-author/AuthorStage.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -26,7 +27,8 @@ struct Trial {
     bool ok = false;
     explicit Trial(const std::string& levelPath) {
         stage.SetDrawing(false);
-        ok = stage.Load(Resources::Load<Template>(levelPath));
+        auto levelTemplate = Resources::Load<Template>(levelPath);
+        ok = levelTemplate && stage.Load(levelTemplate);
     }
     Level& level() { return *stage.GetLevel(); }
     void Run(float seconds, float step) { runtime.RunFrames(std::max(1, int(seconds / step + 0.5f)), step); }
@@ -56,9 +58,16 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
     {
         Trial t(levelPath);
         if (!t.ok) {
-            note("not a level template");
+            const std::string problem = LevelProblem(levelPath);
+            note(problem.empty() ? "not a level template" : problem);
             return v;
         }
+        // A level logs the entries it cannot use; a trial must not reach them.
+        for (const Ref<Rope>& r : t.level().SurplusRopes())
+            if (!r) note("a surplus rope entry names no rope");
+        for (const Level::GoalPosition& g : t.level().GoalPositions())
+            if (!g.transform) note("a goal entry names no transform");
+        if (!v.problem.empty()) return v;
         v.ropes = int(t.level().Ropes().size());
         v.surplus = int(t.level().SurplusRopes().size());
         t.Run(0.32f, s.step);
@@ -68,6 +77,10 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
     }
 
     for (int order = 0; order < s.orders; ++order) {
+        if (QuitSignals::Received()) {
+            note(fmt::format("stopped by signal {} before order {}", QuitSignals::Received(), order));
+            return v;
+        }
         Trial t(levelPath);
         std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
         std::uniform_real_distribution<float> gap(0.05f, 1.0f);
@@ -140,7 +153,8 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             t.Run(0.4f, s.step);
             bool cutAll = true;
             std::vector<Rope*> all;
-            for (const Ref<Rope>& r : t.level().Ropes()) all.push_back(r.Get());
+            for (const Ref<Rope>& r : t.level().Ropes())
+                if (r) all.push_back(r.Get());
             for (Rope* r : all) {
                 cutAll = cutAll && (r->HasBeenCut() || t.stage.CutRope(*r));
                 t.Run(0.1f, s.step);
@@ -166,6 +180,10 @@ int ValidateTable(const std::string& table, const ValidateSettings& s) {
     int failed = 0;
     double simulated = 0;
     for (const std::string& level : levels) {
+        if (QuitSignals::Received()) {
+            fmt::print(stderr, "validate: stopped by signal {} before {}\n", QuitSignals::Received(), level);
+            return failed + 1;
+        }
         const LevelVerdict v = ValidateLevel(level, s);
         simulated += v.simulatedSeconds;
         const bool passed = v.Passed(s.orders);

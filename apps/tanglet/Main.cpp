@@ -8,10 +8,12 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DeviceProfile.h"
+#include "engine/platform/InputEvent.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/platform/RunLoop.h"
 #include "engine/render/RenderSystem.h"
@@ -19,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -50,6 +53,14 @@ bool EnvironmentIsHeadless() {
     return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
+// A window needs a display server to show on; without one the window
+// system falls back to an invisible window that nobody can close.
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
 // Writes the screen as last drawn; false (logged) when there is nothing to write.
 bool WriteScreenshot(const std::string& file) {
     const Image shot = RenderSystem::Current().CaptureScreen();
@@ -65,6 +76,9 @@ bool WriteScreenshot(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QuitSignals::Install();
+    // Progress lines reach a pipe or a log file as they happen.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     CommandLine cl("tanglet", "Runs a scene in a portrait window, or headless at a fixed 1/60 s step.");
     cl.SharedOptions()
         .Value("scene", "NAME", "scene to load from Scenes/ (default: Demo)")
@@ -75,16 +89,25 @@ int main(int argc, char** argv) {
         .Value("at", "SECONDS", "game time of the screenshot (default: 0, the first frame)")
         .Value("audio-out", "FILE.wav", "record everything played to FILE.wav instead of the speakers");
     cl.ParseOrExit(argc, argv);
-    const auto frames = cl.GetInteger("frames", 60);
-    if (!frames || *frames < 0) cl.FailAndExit(cl.Error().empty() ? "option '--frames' must not be negative" : cl.Error());
-    const auto at = cl.GetNumber("at", 0.0);
-    if (!at || *at < 0) cl.FailAndExit(cl.Error().empty() ? "option '--at' must not be negative" : cl.Error());
+    const auto frames = cl.GetInteger("frames", 60, 0);
+    if (!frames) cl.FailAndExit(cl.Error());
+    const auto at = cl.GetNumber("at", 0.0, 0.0);
+    if (!at) cl.FailAndExit(cl.Error());
     if (cl.Has("at") && !cl.Has("screenshot")) cl.FailAndExit("option '--at' needs '--screenshot'");
     const std::string device = cl.Get("device", "phone");
     const DeviceProfile* profile = DeviceProfiles::Find(device);
     if (!profile) cl.FailAndExit(fmt::format("unknown device '{}' (known: {})", device, DeviceList()));
     const bool headless = cl.Has("headless") || EnvironmentIsHeadless();
     const std::optional<std::string> screenshot = cl.Get("screenshot");
+    if (const std::string problem = cl.SharedFolderProblem(); !problem.empty()) {
+        fmt::print(stderr, "tanglet: {}\n", problem);
+        return 1;
+    }
+    if (!headless && !HasDisplay()) {
+        fmt::print(stderr, "tanglet: there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                           "use --headless\n");
+        return 1;
+    }
     AudioSystem::ConfigureForProgram(cl.Get("audio-out"), headless);
 
     Application app;
@@ -121,6 +144,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         SceneManager::SetActiveScene(scene);
+        const int keys = PlatformSystem::Current().AddInputListener([&](const InputEvent& e) {
+            if (e.type == InputEventType::KeyDown && e.key == Key::Escape) app.Quit(0);
+        });
         size_t objects = 0, components = 0;
         for (GameObject* root : scene->GetRootGameObjects()) objects += CountObjects(*root, components);
         fmt::print("loaded scene {}: {} root objects, {} objects, {} components\n", sceneName,
@@ -156,7 +182,9 @@ int main(int argc, char** argv) {
         }
         fmt::print("ran {} frames: game time {:.3f} s, {} physics steps\n", ran, Time::GameTime(),
                    static_cast<long>(runtime.GetClock().fixedTime / Clock::kFixedDeltaTime + 0.5));
-        if (app.IsQuitRequested()) status = app.ExitCode();
+        PlatformSystem::Current().RemoveInputListener(keys);
+        if (const int signal = QuitSignals::Received()) fmt::print(stderr, "tanglet: stopped by signal {}\n", signal);
+        if (status == 0 && app.IsQuitRequested()) status = app.ExitCode();
     }
     Application::SetCurrent(nullptr);
     return status;

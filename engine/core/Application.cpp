@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/QuitSignals.h"
 
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -265,6 +266,8 @@ bool Application::LaunchBrowser(const std::string& url) {
     ::close(report[0]);
     return launched;
 }
+
+bool Application::IsQuitRequested() const { return _quitRequested || QuitSignals::Received() != 0; }
 
 void Application::Quit(int exitCode) {
     if (!_quitRequested) Log::Info("Application: quit requested (exit code {})", exitCode);

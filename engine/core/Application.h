@@ -110,9 +110,10 @@ public:
     bool IsEditor() const { return _settings.isEditor; }
     void SetIsEditor(bool isEditor) { _settings.isEditor = isEditor; }
 
-    // The main loop ends after the frame in which a quit was requested.
+    // The main loop ends after the frame in which a quit was requested, by
+    // Quit or by SIGINT or SIGTERM (see QuitSignals).
     void Quit(int exitCode = 0);
-    bool IsQuitRequested() const { return _quitRequested; }
+    bool IsQuitRequested() const;
     int ExitCode() const { return _exitCode; }
 
     // The defaults, exposed so that they can be checked on their own.

@@ -21,9 +21,11 @@ FileResult Failure(const std::filesystem::path& path, std::string_view what, int
     r.error = path.string();
     r.error += ": ";
     r.error += what;
-    r.error += " (";
-    r.error += Reason(error);
-    r.error += ')';
+    if (error != 0) {
+        r.error += " (";
+        r.error += Reason(error);
+        r.error += ')';
+    }
     return r;
 }
 
@@ -55,18 +57,40 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a named pipe, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+    return "is not a regular file";
+}
+
 template <class Result, class Sink>
-Result ReadWhole(const std::filesystem::path& path, Sink&& append) {
+Result ReadWhole(const std::filesystem::path& path, AtomicFile::Links links, Sink&& append) {
     Result result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe in the file's place cannot hold the
+    // open (or the first read) forever; only regular files are read.
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    if (links == AtomicFile::Links::Refuse) flags |= O_NOFOLLOW;
+    const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        static_cast<FileResult&>(result) = Failure(path, "cannot open for reading", errno);
+        const int error = errno;
+        if (error == ELOOP && links == AtomicFile::Links::Refuse)
+            static_cast<FileResult&>(result) = Failure(path, "is a symbolic link, not a regular file", error);
+        else
+            static_cast<FileResult&>(result) = Failure(path, "cannot open for reading", error);
         return result;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        static_cast<FileResult&>(result) = Failure(path, "is a folder, not a file", EISDIR);
+        static_cast<FileResult&>(result) = Failure(path, "cannot inspect", error);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        static_cast<FileResult&>(result) = Failure(path, KindOf(st.st_mode), 0);
         return result;
     }
     std::uint8_t buffer[16384];
@@ -131,14 +155,14 @@ FileResult AtomicFile::WriteAllText(const std::filesystem::path& path, std::stri
     return WriteAllBytes(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-FileTextResult AtomicFile::ReadAllText(const std::filesystem::path& path) {
-    return ReadWhole<FileTextResult>(path, [](FileTextResult& r, const std::uint8_t* data, size_t n) {
+FileTextResult AtomicFile::ReadAllText(const std::filesystem::path& path, Links links) {
+    return ReadWhole<FileTextResult>(path, links, [](FileTextResult& r, const std::uint8_t* data, size_t n) {
         r.text.append(reinterpret_cast<const char*>(data), n);
     });
 }
 
-FileBytesResult AtomicFile::ReadAllBytes(const std::filesystem::path& path) {
-    return ReadWhole<FileBytesResult>(path, [](FileBytesResult& r, const std::uint8_t* data, size_t n) {
+FileBytesResult AtomicFile::ReadAllBytes(const std::filesystem::path& path, Links links) {
+    return ReadWhole<FileBytesResult>(path, links, [](FileBytesResult& r, const std::uint8_t* data, size_t n) {
         r.bytes.insert(r.bytes.end(), data, data + n);
     });
 }

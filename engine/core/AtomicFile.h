@@ -42,9 +42,15 @@ public:
     static FileResult WriteAllBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
     static FileResult WriteAllText(const std::filesystem::path& path, std::string_view text);
 
+    // Whether a read goes through a symbolic link in the file's place.
+    enum class Links { Follow, Refuse };
+
     // Reads the whole file as raw bytes (no text decoding, no BOM handling).
-    static FileTextResult ReadAllText(const std::filesystem::path& path);
-    static FileBytesResult ReadAllBytes(const std::filesystem::path& path);
+    // Only a regular file is read: a folder, a named pipe or a device in its
+    // place is an error at once (the open never blocks), and so is a symbolic
+    // link with Links::Refuse.
+    static FileTextResult ReadAllText(const std::filesystem::path& path, Links links = Links::Follow);
+    static FileBytesResult ReadAllBytes(const std::filesystem::path& path, Links links = Links::Follow);
 
     // Deletes temporary files that an interrupted write of `path` left behind.
     // Only call it while no other writer of the same file is running.

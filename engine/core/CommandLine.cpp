@@ -2,9 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace Engine {
 
@@ -108,28 +114,76 @@ std::string CommandLine::Get(const std::string& name, const std::string& fallbac
     return Get(name).value_or(fallback);
 }
 
-std::optional<long> CommandLine::GetInteger(const std::string& name, long fallback) {
+std::optional<long> CommandLine::ParseInteger(std::string_view text, long min, long max) {
+    long out = 0;
+    const char* end = text.data() + text.size();
+    // from_chars takes no '+'; a leading one is still a whole number to a person.
+    const char* begin = !text.empty() && text.front() == '+' && text.size() > 1 && text[1] != '-' ? text.data() + 1 : text.data();
+    auto [p, ec] = std::from_chars(begin, end, out);
+    if (ec != std::errc() || p != end || out < min || out > max) return std::nullopt;
+    return out;
+}
+
+namespace {
+
+std::string RangeText(long min, long max) {
+    if (min == LONG_MIN && max == LONG_MAX) return "";
+    if (max == LONG_MAX) return fmt::format(" of at least {}", min);
+    if (min == LONG_MIN) return fmt::format(" of at most {}", max);
+    return fmt::format(" from {} to {}", min, max);
+}
+
+}  // namespace
+
+std::optional<long> CommandLine::GetInteger(const std::string& name, long fallback, long min, long max) {
     auto v = Get(name);
     if (!v) return fallback;
-    long out = 0;
-    auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
-    if (ec != std::errc() || p != v->data() + v->size()) {
-        _error = fmt::format("option '--{}' expects a whole number, got '{}'", name, *v);
+    const auto out = ParseInteger(*v, min, max);
+    if (!out) {
+        _error = fmt::format("option '--{}' expects a whole number{}, got '{}'", name, RangeText(min, max), *v);
         return std::nullopt;
     }
     return out;
 }
 
-std::optional<double> CommandLine::GetNumber(const std::string& name, double fallback) {
+std::optional<double> CommandLine::GetNumber(const std::string& name, double fallback, double min, double max) {
     auto v = Get(name);
     if (!v) return fallback;
     char* end = nullptr;
+    errno = 0;
     const double d = std::strtod(v->c_str(), &end);
-    if (v->empty() || end != v->c_str() + v->size()) {
-        _error = fmt::format("option '--{}' expects a number, got '{}'", name, *v);
+    // strtod would also take leading blanks and hexadecimal; a time is neither.
+    const bool plain = !v->empty() && v->find_first_not_of("0123456789+-.eE") == std::string::npos;
+    const bool whole = plain && end == v->c_str() + v->size();
+    if (!whole || errno == ERANGE || !std::isfinite(d) || d < min || d > max) {
+        const std::string range = min > -1e300 && max < 1e300 ? fmt::format(" from {} to {}", min, max)
+                                  : min > -1e300              ? fmt::format(" of at least {}", min)
+                                  : max < 1e300               ? fmt::format(" of at most {}", max)
+                                                              : std::string();
+        _error = fmt::format("option '--{}' expects a finite number{}, got '{}'", name, range, *v);
         return std::nullopt;
     }
     return d;
+}
+
+std::string CommandLine::FolderProblem(const std::string& folder, bool writable) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return fmt::format("{} does not exist", folder);
+    if (ec) return fmt::format("{} cannot be inspected: {}", folder, ec.message());
+    if (status.type() != std::filesystem::file_type::directory) return fmt::format("{} is not a folder", folder);
+    if (::access(folder.c_str(), writable ? (R_OK | W_OK | X_OK) : (R_OK | X_OK)) != 0)
+        return fmt::format("{} is not {} ({})", folder, writable ? "writable" : "readable",
+                           std::generic_category().message(errno));
+    return {};
+}
+
+std::string CommandLine::SharedFolderProblem() const {
+    if (auto assets = Get("assets"))
+        if (std::string p = FolderProblem(*assets, false); !p.empty()) return "the assets folder " + p;
+    if (auto data = Get("data-dir"))
+        if (std::string p = FolderProblem(*data, true); !p.empty()) return "the data folder " + p;
+    return {};
 }
 
 std::string CommandLine::Usage() const {

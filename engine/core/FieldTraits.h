@@ -263,6 +263,10 @@ struct FieldTraits<AssetRef<T>> {
             ctx.Fail(path, "expected a resource path, found " + Detail::TypeName(v));
             return false;
         }
+        if (const std::string problem = Resources::PathProblem(v.get_ref<const std::string&>()); !problem.empty()) {
+            ctx.Fail(path, problem);
+            return false;
+        }
         auto a = Resources::Load<T>(v.get<std::string>());
         if (!a) {
             ctx.Fail(path, "asset \"" + v.get<std::string>() + "\" could not be loaded");

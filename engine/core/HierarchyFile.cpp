@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -31,7 +32,11 @@ public:
 
     // Pass one: objects, components and ids. Fields wait for pass two, when
     // every id of the file is known.
-    GameObject* ReadObject(const Json& j, const std::string& path, Transform* parent) {
+    GameObject* ReadObject(const Json& j, const std::string& path, Transform* parent, size_t depth = 1) {
+        if (depth > kMaxObjectDepth) {
+            _ctx.Fail(path, fmt::format("objects nest deeper than {} levels", kMaxObjectDepth));
+            return nullptr;
+        }
         if (!j.is_object()) {
             _ctx.Fail(path, "expected an object, found " + Detail::TypeName(j));
             return nullptr;
@@ -83,7 +88,8 @@ public:
             if (!kids.is_array()) {
                 _ctx.Fail(path + "/children", "expected an array, found " + Detail::TypeName(kids));
             } else {
-                for (size_t i = 0; i < kids.size(); ++i) ReadObject(kids[i], path + "/children/" + std::to_string(i), &t);
+                for (size_t i = 0; i < kids.size(); ++i)
+                    ReadObject(kids[i], path + "/children/" + std::to_string(i), &t, depth + 1);
             }
         }
         return go;
@@ -98,7 +104,7 @@ private:
         if (!j.contains("id")) return;
         const Json& id = j["id"];
         if (!id.is_number_integer() || id.get<int64_t>() <= 0) {
-            _ctx.Fail(path + "/id", "expected a positive integer id, found " + id.dump());
+            _ctx.Fail(path + "/id", "expected a positive integer id, found " + JsonText::Excerpt(id));
             return;
         }
         if (!_ctx.ids.emplace(id.get<int64_t>(), o).second) _ctx.Fail(path + "/id", "duplicate id " + id.dump());

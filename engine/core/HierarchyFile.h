@@ -19,6 +19,10 @@ class Transform;
 
 class HierarchyFile {
 public:
+    // How deep objects may nest in a file; deeper is a load error (the
+    // readers and every walk over the hierarchy recurse).
+    static constexpr size_t kMaxObjectDepth = 100;
+
     // A new hierarchy outside any scene with its callbacks held back, or
     // nullptr after logging each problem with the file and JSON path.
     static GameObject* ReadObject(const Json& j, LoadContext& ctx, const std::string& path = "");

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -53,21 +54,6 @@ Json FloatToJson(float value) {
     double shortest = 0;
     std::from_chars(buffer, written.ptr, shortest);
     return static_cast<float>(shortest) == value ? shortest : static_cast<double>(value);
-}
-
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    // nlohmann counts the byte after the offending one; report the offending one.
-    const size_t at = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return fmt::format("line {}, column {}", line, column);
 }
 
 std::string UtcStamp() {
@@ -171,8 +157,8 @@ std::vector<std::string> PreferenceStore::Keys() const {
 
 bool PreferenceStore::Save() {
     if (!_dirty) return true;
-    if (_keepDamagedFile) {
-        Log::Error("PreferenceStore: not saving: {} is damaged and could not be moved aside", _file.string());
+    if (_keepOldFile) {
+        Log::Error("PreferenceStore: not saving: {} could not be read nor moved aside", _file.string());
         return false;
     }
     const std::filesystem::path folder = _file.parent_path();
@@ -186,7 +172,10 @@ bool PreferenceStore::Save() {
     }
     const FileResult written = AtomicFile::WriteAllText(_file, Serialize());
     if (!written) {
-        Log::Error("PreferenceStore: save failed, the previous store stays: {}", written.error);
+        std::error_code ec;
+        const bool previous = std::filesystem::is_regular_file(std::filesystem::symlink_status(_file, ec));
+        Log::Error("PreferenceStore: save failed, {}: {}", previous ? "the previous store stays" : "nothing is stored yet",
+                   written.error);
         return false;
     }
     _dirty = false;
@@ -219,31 +208,35 @@ void PreferenceStore::Load() {
     if (leftovers > 0)
         Log::Info("PreferenceStore: removed {} temporary file(s) of an interrupted save of {}", leftovers, _file.string());
 
-    const FileTextResult read = AtomicFile::ReadAllText(_file);
+    // A link is not followed: the store is written by renaming over its
+    // path, which would silently cut the link from where it pointed.
+    const FileTextResult read = AtomicFile::ReadAllText(_file, AtomicFile::Links::Refuse);
     if (!read) {
-        if (!read.notFound) Log::Error("PreferenceStore: cannot read the store, starting empty: {}", read.error);
+        // Whatever is there may still be the player's data: it is never
+        // written over, only moved out of the way.
+        if (read.notFound) return;
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(_file, ec))) {
+            // Someone's folder is no store to move about; saves fail until it is gone.
+            Log::Error("PreferenceStore: {} is a folder, not a store file; starting with an empty store", _file.string());
+            return;
+        }
+        MoveAside("unreadable", fmt::format("cannot be read ({})", read.error));
         return;
     }
     std::string place, problem;
     if (!Parse(read.text, place, problem)) {
         _entries.clear();
-        MoveAside(place, problem);
+        MoveAside("damaged", fmt::format("is damaged at {}: {}", place, problem));
     }
 }
 
 bool PreferenceStore::Parse(const std::string& text, std::string& place, std::string& problem) {
     Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        place = LineAndColumn(text, e.byte);
-        problem = e.what();
-        // Keep only the reason: drop the "[json.exception.parse_error.101] "
-        // tag and the "parse error at line 1, column 2: " that place already says.
-        if (const size_t tag = problem.find("] "); problem.rfind("[json.", 0) == 0 && tag != std::string::npos)
-            problem.erase(0, tag + 2);
-        if (const size_t reason = problem.find(": "); problem.rfind("parse error", 0) == 0 && reason != std::string::npos)
-            problem.erase(0, reason + 2);
+    JsonTextError error;
+    if (!JsonText::Parse(text, root, error)) {
+        place = fmt::format("line {}, column {}", error.line, error.column);
+        problem = error.message;
         return false;
     }
     if (!root.is_object()) {
@@ -274,7 +267,7 @@ bool PreferenceStore::Parse(const std::string& text, std::string& place, std::st
         place = at + "/value";
         if (typeName == kIntType) {
             if (!value->is_number_integer()) {
-                problem = fmt::format("an int must be a whole number, found {}", value->dump());
+                problem = fmt::format("an int must be a whole number, found {}", JsonText::Excerpt(*value));
                 return false;
             }
             const bool fits = value->is_number_unsigned()
@@ -282,7 +275,7 @@ bool PreferenceStore::Parse(const std::string& text, std::string& place, std::st
                                   : value->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                                         value->get<int64_t>() <= std::numeric_limits<int32_t>::max();
             if (!fits) {
-                problem = fmt::format("{} is outside the 32-bit integer range", value->dump());
+                problem = fmt::format("{} is outside the 32-bit integer range", JsonText::Excerpt(*value));
                 return false;
             }
             _entries[key] = static_cast<int32_t>(value->get<int64_t>());
@@ -292,7 +285,7 @@ bool PreferenceStore::Parse(const std::string& text, std::string& place, std::st
                 const double d = value->get<double>();
                 // Beyond FLT_MAX plus half its ulp a double would round to infinity.
                 if (std::fabs(d) >= std::ldexp(1.0, 128) - std::ldexp(1.0, 103)) {
-                    problem = fmt::format("{} is outside the float range", value->dump());
+                    problem = fmt::format("{} is outside the float range", JsonText::Excerpt(*value));
                     return false;
                 }
                 constexpr float kMax = std::numeric_limits<float>::max();
@@ -304,7 +297,7 @@ bool PreferenceStore::Parse(const std::string& text, std::string& place, std::st
             } else if (value->is_string() && *value == kNegativeInfinity) {
                 f = -std::numeric_limits<float>::infinity();
             } else {
-                problem = fmt::format("a float must be a number, \"NaN\" or \"(-)Infinity\", found {}", value->dump());
+                problem = fmt::format("a float must be a number, \"NaN\" or \"(-)Infinity\", found {}", JsonText::Excerpt(*value));
                 return false;
             }
             _entries[key] = f;
@@ -323,21 +316,21 @@ bool PreferenceStore::Parse(const std::string& text, std::string& place, std::st
     return true;
 }
 
-void PreferenceStore::MoveAside(const std::string& place, const std::string& problem) {
-    const std::string base = _file.string() + ".damaged-" + UtcStamp();
+void PreferenceStore::MoveAside(std::string_view label, const std::string& what) {
+    const std::string base = _file.string() + "." + std::string(label) + "-" + UtcStamp();
     std::string aside = base;
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(aside, ec) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found && n < 1000; ++n)
+        aside = base + "-" + std::to_string(n);
     if (::rename(_file.c_str(), aside.c_str()) != 0) {
         const std::string reason = std::generic_category().message(errno);
-        _keepDamagedFile = true;
-        Log::Error("PreferenceStore: {} is damaged at {}: {}. It could not be moved aside ({}), so it is kept and "
-                   "nothing will be saved over it; starting with an empty store.",
-                   _file.string(), place, problem, reason);
+        _keepOldFile = true;
+        Log::Error("PreferenceStore: {} {}. It could not be moved aside ({}), so it is kept and nothing will be "
+                   "saved over it; starting with an empty store.",
+                   _file.string(), what, reason);
         return;
     }
-    Log::Error("PreferenceStore: {} is damaged at {}: {}. Moved it aside to {}; starting with an empty store.",
-               _file.string(), place, problem, aside);
+    Log::Error("PreferenceStore: {} {}. Moved it aside to {}; starting with an empty store.", _file.string(), what, aside);
 }
 
 }  // namespace Engine

@@ -7,7 +7,10 @@
 // durably (see AtomicFile), and so does closing it (the destructor, Close, the
 // end of the program). A crash before Save loses the changes since the last
 // Save, never the file. A damaged file is logged with its path and the place
-// of the damage, renamed to "<name>.damaged-<UTC time>" and read as empty.
+// of the damage, renamed to "<name>.damaged-<UTC time>" and read as empty;
+// one that cannot be read (no permission; a folder, a named pipe or a
+// symbolic link in its place) likewise goes to "<name>.unreadable-<UTC time>".
+// Either kind that cannot be renamed is kept, and the store never saves over it.
 //
 // Main thread only.
 
@@ -74,15 +77,18 @@ private:
     // Fills _entries from the file's text; on damage returns false and names
     // the place (a JSON pointer or a line and column) and the problem.
     bool Parse(const std::string& text, std::string& place, std::string& problem);
-    void MoveAside(const std::string& place, const std::string& problem);
+    // Renames the file to "<name>.<label>-<UTC time>"; `what` says what is
+    // wrong with it ("is damaged at ...").
+    void MoveAside(std::string_view label, const std::string& what);
     std::string Serialize() const;
     void Put(std::string_view key, Value value);
 
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _entries;
     bool _dirty = false;
-    // A damaged file that could not be renamed is never written over.
-    bool _keepDamagedFile = false;
+    // A file that could not be read or was damaged, and could not be renamed,
+    // is never written over.
+    bool _keepOldFile = false;
 };
 
 }  // namespace Engine

@@ -7,8 +7,10 @@
 #include "engine/core/ResourceCache.h"
 #include "engine/core/Runtime.h"
 
+#include "engine/core/AtomicFile.h"
+#include "engine/core/JsonText.h"
+
 #include <fstream>
-#include <sstream>
 
 namespace Engine {
 
@@ -23,24 +25,28 @@ std::map<std::type_index, LoaderEntry>& Loaders() {
     return loaders;
 }
 
-bool ReadText(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+// Regular files only: a FIFO or a device in the assets must not block the load.
+bool ReadText(const std::filesystem::path& file, std::string& out, std::string& error) {
+    FileTextResult read = AtomicFile::ReadAllText(file);
+    if (!read) {
+        error = read.notFound ? fmt::format("{}: file not found", file.string()) : read.error;
+        return false;
+    }
+    out = std::move(read.text);
     return true;
 }
 
-// Parses without throwing; a syntax error names the byte offset.
+// Parses without throwing; any problem names the line and column.
 bool ParseJson(const std::string& text, const std::filesystem::path& file, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        error = fmt::format("{}: malformed JSON at byte {}: {}", file.string(), e.byte, e.what());
-        return false;
-    }
+    JsonTextError e;
+    if (JsonText::Parse(text, out, e)) return true;
+    error = fmt::format("{}: malformed JSON at {}", file.string(), e.Describe());
+    return false;
+}
+
+bool Exists(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(file, ec);
 }
 
 std::shared_ptr<DataAsset> BuildDataAsset(const Json& j, const std::string& file, const TypeInfo* expected) {
@@ -91,6 +97,31 @@ const std::filesystem::path& Resources::Root() { return Runtime::Current().Asset
 
 std::filesystem::path Resources::FileFor(std::string_view resourcePath, std::string_view extension) {
     return Root() / (std::string(resourcePath) + std::string(extension));
+}
+
+std::string Resources::PathProblem(std::string_view path) {
+    const auto quoted = [&] { return "\"" + JsonText::Excerpt(path) + "\""; };
+    if (path.empty()) return "an empty resource path";
+    if (path.size() > kMaxPathLength)
+        return fmt::format("the resource path {} is longer than {} bytes", quoted(), kMaxPathLength);
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return fmt::format("the resource path {} holds a control character", quoted());
+        if (c == '\\') return fmt::format("the resource path {} holds a backslash (parts are separated by /)", quoted());
+    }
+    if (path.front() == '/') return fmt::format("the resource path {} is absolute; it must be relative to the assets folder", quoted());
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty()) return fmt::format("the resource path {} has an empty part", quoted());
+        if (part == "." || part == "..")
+            return fmt::format("the resource path {} leaves the assets folder or names it twice ('{}')", quoted(), part);
+        if (part.size() > kMaxPathPart)
+            return fmt::format("the resource path {} has a part longer than {} bytes", quoted(), kMaxPathPart);
+        start = end + 1;
+    }
+    return {};
 }
 
 std::shared_ptr<Object> Resources::LoadUntyped(std::string_view path, std::type_index type) {
@@ -169,8 +200,8 @@ void ResourceCache::RegisterLoader(std::type_index type, std::vector<std::string
 
 bool ResourceCache::ReadJsonFile(const std::filesystem::path& file, Json& out) {
     std::string text, error;
-    if (!ReadText(file, text)) {
-        Log::Error("{}: file not found", file.string());
+    if (!ReadText(file, text, error)) {
+        Log::Error(error);
         return false;
     }
     if (!ParseJson(text, file, out, error)) {
@@ -184,14 +215,14 @@ std::shared_ptr<Object> ResourceCache::LoadFresh(const std::string& path, std::t
     if (auto it = Loaders().find(type); it != Loaders().end()) {
         for (const auto& ext : it->second.extensions) {
             const auto file = _root / (path + ext);
-            if (std::filesystem::exists(file)) return it->second.loader(file, path);
+            if (Exists(file)) return it->second.loader(file, path);
         }
         return nullptr;
     }
     if (type == typeid(TextAsset)) {
         for (const char* ext : {".txt", ".json", ".md"}) {
-            std::string text;
-            if (ReadText(_root / (path + ext), text)) {
+            std::string text, error;
+            if (ReadText(_root / (path + ext), text, error)) {
                 auto t = std::make_shared<TextAsset>();
                 t->SetText(std::move(text));
                 return t;
@@ -200,7 +231,7 @@ std::shared_ptr<Object> ResourceCache::LoadFresh(const std::string& path, std::t
         return nullptr;
     }
     const auto file = _root / (path + ".json");
-    if (!std::filesystem::exists(file)) return nullptr;  // a missing path yields none, quietly
+    if (!Exists(file)) return nullptr;  // a missing path yields none, quietly
     Json j;
     if (!ReadJsonFile(file, j)) return nullptr;
     if (type == typeid(Template)) return BuildTemplate(j, file.string());
@@ -216,6 +247,10 @@ std::shared_ptr<Object> ResourceCache::LoadFresh(const std::string& path, std::t
 
 std::shared_ptr<Object> ResourceCache::Load(std::string_view pathView, std::type_index type) {
     const std::string path(pathView);
+    if (const std::string problem = Resources::PathProblem(path); !problem.empty()) {
+        Log::Error("Resources: {}", problem);
+        return nullptr;
+    }
     const auto key = std::make_pair(path, type);
     if (auto it = _cache.find(key); it != _cache.end()) return it->second;
     auto obj = LoadFresh(path, type);
@@ -242,7 +277,7 @@ void ResourceCache::ReadJsonAsync(const std::filesystem::path& file, std::functi
     auto future = std::async(std::launch::async, [file] {
         std::string text, error;
         Json j;
-        if (!ReadText(file, text)) return std::make_pair(false, Json(fmt::format("{}: file not found", file.string())));
+        if (!ReadText(file, text, error)) return std::make_pair(false, Json(error));
         if (!ParseJson(text, file, j, error)) return std::make_pair(false, Json(error));
         return std::make_pair(true, std::move(j));
     });

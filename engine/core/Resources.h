@@ -52,6 +52,15 @@ public:
     static bool WriteDataAssetFile(const DataAsset& asset, const std::filesystem::path& file);
     static std::filesystem::path FileFor(std::string_view resourcePath, std::string_view extension);
 
+    // What makes `path` no resource path, or "" when it is one: a resource
+    // path is relative, stays inside the root (no "..", "." or empty parts,
+    // no backslash or control character) and fits the file system (parts of
+    // at most kMaxPathPart bytes, kMaxPathLength in all). Loads refuse others
+    // with this reason in the log.
+    static constexpr size_t kMaxPathPart = 200;
+    static constexpr size_t kMaxPathLength = 1000;
+    static std::string PathProblem(std::string_view path);
+
     static std::shared_ptr<Object> LoadUntyped(std::string_view path, std::type_index type);
     static void LoadAsyncUntyped(std::string_view path, std::type_index type, std::function<void(std::shared_ptr<Object>)> done);
 };

@@ -66,6 +66,10 @@ Scene* BuildScene(const std::string& name, const Json& j, const std::string& fil
 }  // namespace
 
 Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    if (const std::string problem = Resources::PathProblem(ScenePath(name)); !problem.empty()) {
+        Log::Error("SceneManager: scene \"{}\": {}", name, problem);
+        return nullptr;
+    }
     const auto file = Resources::FileFor(ScenePath(name), ".json");
     Json j;
     if (!ResourceCache::ReadJsonFile(file, j)) return nullptr;
@@ -74,6 +78,11 @@ Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();
+    if (const std::string problem = Resources::PathProblem(ScenePath(name)); !problem.empty()) {
+        Log::Error("SceneManager: scene \"{}\": {}", name, problem);
+        op->Complete();
+        return op;
+    }
     const auto file = Resources::FileFor(ScenePath(name), ".json");
     Runtime::Current().Assets().ReadJsonAsync(file, [op, name, file, mode](const Json* j) {
         if (j) BuildScene(name, *j, file.string(), mode);

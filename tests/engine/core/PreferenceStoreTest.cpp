@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -196,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"IntTooSmall", R"({"a": {"type": "int", "value": -2147483649}})", "/a/value"},
         DamagedCase{"FloatAsBool", R"({"a": {"type": "float", "value": false}})", "/a/value"},
         DamagedCase{"FloatBeyondRange", R"({"a": {"type": "float", "value": 1e39}})", "/a/value"},
+        DamagedCase{"NumberBeyondDouble", R"({"a": {"type": "float", "value": 1e400}})", "line 1, column 34"},
+        DamagedCase{"DeepNesting", "{\"a\": " + std::string(100000, '['), "nest deeper"},
         DamagedCase{"StringAsNumber", R"({"a": {"type": "string", "value": 3}})", "/a/value"},
         DamagedCase{"KeyNeedingEscapes", R"({"a/b~c": {"type": "int"}})", "/a~1b~0c/value"},
         DamagedCase{"GoodEntryThenBadOne", "{\"a_good\": " + kValidEntry + R"(, "z_bad": [1]})", "/z_bad:"}),
@@ -219,9 +223,72 @@ TEST_F(PreferenceStoreTest, AFolderWhereTheFileShouldBeIsReportedAndLeftAlone) {
     EXPECT_TRUE(_log.Contains(LogLevel::Error, StoreFile().string()));
     store.SetInt("a", 1);
     EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(_log.Contains(LogLevel::Error, "nothing is stored yet"));
+    EXPECT_FALSE(_log.Contains("the previous store stays"));
     EXPECT_TRUE(fs::is_directory(StoreFile()));
     EXPECT_TRUE(FilesStartingWith(_folder.Path(), "prefs.json.tmp-").empty());
 }
+
+// What stands in the file's place and cannot be read is never written over:
+// it goes aside, as a damaged file does, and the store starts empty.
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const fs::path& store, const fs::path& folder)> make;
+    std::function<void(const fs::path& aside, const fs::path& folder)> check;
+    bool rootCanRead = false;  // root reads every file, whatever its permissions
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableStoreTest : public PreferenceStoreTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableStoreTest, IsMovedAsideNotOverwritten) {
+    const UnreadableCase& c = GetParam();
+    if (c.rootCanRead && geteuid() == 0) GTEST_SKIP() << "running as root";
+    c.make(StoreFile(), _folder.Path());
+    {
+        PreferenceStore store(StoreFile());  // must not block on a named pipe
+        EXPECT_TRUE(store.Keys().empty());
+        EXPECT_TRUE(_log.Contains(LogLevel::Error, "cannot be read")) << (_log.Entries().empty() ? "" : _log.Entries().back().text);
+        store.SetInt("tg_level_index", 4);
+        ASSERT_TRUE(store.Save());
+    }
+    const auto aside = FilesStartingWith(_folder.Path(), "prefs.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(_log.Contains(LogLevel::Error, aside[0].string()));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(StoreFile())));
+    EXPECT_EQ(PreferenceStore(StoreFile()).GetInt("tg_level_index"), 4);
+    c.check(aside[0], _folder.Path());
+}
+
+const std::string kStoredEntry = R"({"record": {"type": "string", "value": "keep me"}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableStoreTest,
+    ::testing::Values(
+        UnreadableCase{"NamedPipe", [](const fs::path& store, const fs::path&) { ASSERT_EQ(mkfifo(store.c_str(), 0644), 0); },
+                       [](const fs::path& aside, const fs::path&) { EXPECT_TRUE(fs::is_fifo(aside)); }},
+        UnreadableCase{"SymbolicLink",
+                       [](const fs::path& store, const fs::path& folder) {
+                           WriteFile(folder / "elsewhere.json", kStoredEntry);
+                           fs::create_symlink(folder / "elsewhere.json", store);
+                       },
+                       [](const fs::path& aside, const fs::path& folder) {
+                           // The link and what it points at are both as they were.
+                           EXPECT_TRUE(fs::is_symlink(aside));
+                           EXPECT_EQ(ReadFile(folder / "elsewhere.json"), kStoredEntry);
+                       }},
+        UnreadableCase{"NoReadPermission",
+                       [](const fs::path& store, const fs::path&) {
+                           WriteFile(store, kStoredEntry);
+                           fs::permissions(store, fs::perms::none);
+                       },
+                       [](const fs::path& aside, const fs::path&) {
+                           fs::permissions(aside, fs::perms::owner_read);
+                           EXPECT_EQ(ReadFile(aside), kStoredEntry);
+                       },
+                       true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreferenceStoreTest, TemporaryFilesOfAnInterruptedSaveAreIgnoredAndCleared) {
     {

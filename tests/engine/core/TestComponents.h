@@ -100,4 +100,12 @@ public:
     }
 };
 
+// Names a data asset by resource path.
+class AssetHolder : public Component {
+    TANGLET_COMPONENT(AssetHolder)
+public:
+    AssetRef<Settings> settings;
+    template <class Self> static void DeclareFields(FieldList<Self>& f) { f("settings", &AssetHolder::settings); }
+};
+
 }  // namespace EngineTest

@@ -1,0 +1,258 @@
+// Every program's command-line contract, run as the real programs: what each
+// prints and the status it ends with for odd command lines, missing and
+// damaged content, a missing display and the quit signals.
+//   0: done; 1: the run failed (the cause is named); 2: a malformed command line.
+
+#include "tests/engine/core/TempFolder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBin = TANGLET_BIN_DIR;
+constexpr double kTimeout = 120.0;  // s; a hang fails the case
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + signal
+    bool timedOut = false;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the program with the display variables unset (unless `display` is
+// given) and SDL's offscreen driver (unless `offscreen` is false). When
+// `signalAfter` appears in the output, sends `signal` once.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& outputFile,
+                   bool offscreen, const std::string& signalAfter = "", int signal = 0) {
+    Outcome o;
+    const pid_t child = fork();
+    if (child < 0) return o;
+    if (child == 0) {
+        const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        else unsetenv("SDL_VIDEODRIVER");
+        // The GL driver's own allocations look like leaks once it is unloaded.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::vector<std::string> storage;
+        storage.push_back((kBin / program).string());
+        storage.insert(storage.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : storage) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool signalled = signal == 0;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed > kTimeout) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            o.timedOut = true;
+            break;
+        }
+        if (!signalled && ReadAll(outputFile).find(signalAfter) != std::string::npos) {
+            kill(child, signal);
+            signalled = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.output = ReadAll(outputFile);
+    return o;
+}
+
+// A copy of the game's assets with damage of each kind.
+class ContentCopy {
+public:
+    ContentCopy() {
+        fs::copy(TANGLET_TEST_ASSETS_DIR, Root(), fs::copy_options::recursive);
+        Write("LevelTables/Broken.json", R"({"type": "LevelTable", "_levelMetaDataList": [)");
+        Write("LevelTables/Empty.json", R"({"type": "LevelTable", "_levelMetaDataList": []})");
+        Table("Hole", "Levels/Missing");
+        Table("NoPath", "");
+        // Entries the level logs and keeps: a surplus rope that is none, a
+        // goal body without a transform.
+        Level("NullRope", [](nlohmann::ordered_json& level) { level["_surplusRopes"][0] = nullptr; });
+        Level("NoGoalTransform", [](nlohmann::ordered_json& level) { level["_goalPositions"][0]["transform"] = nullptr; });
+        Table("NullRope", "Levels/NullRope");
+        Table("NoGoalTransform", "Levels/NoGoalTransform");
+    }
+    fs::path Root() const { return _folder.Path() / "assets"; }
+    fs::path Folder() const { return _folder.Path(); }
+    void Write(const std::string& relative, const std::string& text) const {
+        fs::create_directories((Root() / relative).parent_path());
+        std::ofstream(Root() / relative, std::ios::binary) << text;
+    }
+
+private:
+    void Table(const std::string& name, const std::string& loadPath) const {
+        nlohmann::ordered_json t = {{"type", "LevelTable"},
+                                    {"_levelMetaDataList", {{{"loadPath", loadPath}, {"guid", "0"}}}}};
+        Write("LevelTables/" + name + ".json", t.dump(2));
+    }
+    void Level(const std::string& name, const std::function<void(nlohmann::ordered_json&)>& damage) const {
+        auto j = nlohmann::ordered_json::parse(ReadAll(Root() / "Levels/Level_001.json"));
+        for (auto& c : j["root"]["components"])
+            if (c["type"] == "Level") damage(c);
+        Write("Levels/" + name + ".json", j.dump(2));
+    }
+    EngineTest::TempFolder _folder{"tanglet-contract"};
+};
+
+struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;  // "{assets}", "{dir}" and "{file}" are replaced
+    int status;
+    std::vector<std::string> output;  // fragments that must appear
+    bool offscreen = true;
+    std::string signalAfter = "";
+    int signal = 0;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class ProgramContract : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ProgramContract, StatusAndMessage) {
+    const Case& c = GetParam();
+    if (!fs::exists(kBin / c.program)) GTEST_SKIP() << c.program << " is not built";
+    ContentCopy content;
+    const fs::path file = content.Folder() / "plain-file";
+    std::ofstream(file) << "x";
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"{assets}", content.Root().string()},
+                                       {"{dir}", content.Folder().string()},
+                                       {"{file}", file.string()}})
+            for (size_t at; (at = a.find(from)) != std::string::npos;) a.replace(at, from.size(), to);
+        args.push_back(a);
+    }
+    const Outcome o = RunProgram(c.program, args, content.Folder() / "output.txt", c.offscreen, c.signalAfter, c.signal);
+    ASSERT_FALSE(o.timedOut) << "still running after " << kTimeout << " s:\n" << o.output;
+    EXPECT_EQ(o.status, c.status) << o.output;
+    for (const std::string& fragment : c.output)
+        EXPECT_NE(o.output.find(fragment), std::string::npos) << "no \"" << fragment << "\" in:\n" << o.output;
+    EXPECT_EQ(o.output.find("AddressSanitizer"), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("runtime error"), std::string::npos) << o.output;
+}
+
+const std::string kAssets = "--assets={assets}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tanglet, ProgramContract,
+    ::testing::Values(
+        Case{"Help", "tanglet", {"--help"}, 0, {"usage: tanglet", "--assets", "--data-dir"}},
+        Case{"UnknownOption", "tanglet", {"--bogus"}, 2, {"unknown option '--bogus'", "usage:"}},
+        Case{"NegativeFrames", "tanglet", {"--headless", "--frames", "-1"}, 2, {"--frames"}},
+        Case{"FramesBeyondRange", "tanglet", {"--headless", "--frames", "99999999999999999999"}, 2, {"--frames"}},
+        Case{"TimeNaN", "tanglet", {"--screenshot", "{dir}/x.png", "--at", "nan"}, 2, {"--at", "finite"}},
+        Case{"TimeInfinite", "tanglet", {"--screenshot", "{dir}/x.png", "--at", "inf"}, 2, {"--at"}},
+        Case{"TimeOverflowing", "tanglet", {"--screenshot", "{dir}/x.png", "--at", "1e999"}, 2, {"--at"}},
+        Case{"TimeWithoutScreenshot", "tanglet", {"--at", "1"}, 2, {"needs '--screenshot'"}},
+        Case{"UnknownDevice", "tanglet", {"--device", "toaster"}, 2, {"unknown device 'toaster'"}},
+        Case{"MissingAssets", "tanglet", {"--headless", "--assets", "/nonexistent"}, 1, {"/nonexistent does not exist"}},
+        Case{"AssetsAFile", "tanglet", {"--headless", "--assets", "{file}"}, 1, {"is not a folder"}},
+        Case{"MissingDataDir", "tanglet", {"--headless", "--data-dir", "{dir}/none"}, 1, {"none does not exist"}},
+        Case{"DataDirAFile", "tanglet", {"--headless", "--data-dir", "{file}"}, 1, {"the data folder", "is not a folder"}},
+        Case{"SceneOutsideTheAssets", "tanglet", {"--headless", "--scene", "../../x/Outside"}, 1, {"leaves the assets folder"}},
+        Case{"MissingScene", "tanglet", {"--headless", "--scene", "Nowhere"}, 1, {"could not load scene 'Nowhere'"}},
+        Case{"NoDisplay", "tanglet", {}, 1, {"no display"}, false},
+        Case{"Headless", "tanglet", {"--headless", "--frames", "3"}, 0, {"ran 3 frames"}},
+        Case{"InterruptedHeadless", "tanglet", {"--headless", "--frames", "100000000"}, 0, {"stopped by signal 2"}, true,
+             "loaded scene", SIGINT},
+        Case{"TerminatedBeforeTheScreenshot", "tanglet", {"--headless", "--screenshot", "{dir}/x.png", "--at", "100000"}, 1,
+             {"stopped by signal 15", "before --at"}, true, "loaded scene", SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Author, ProgramContract,
+    ::testing::Values(
+        Case{"HelpListsTablesAndSettings", "tanglet-author", {"--help", kAssets}, 0,
+             {"usage: tanglet-author", "Broken", "Gimmick_50", "OutlinePink", "PastelBlue"}},
+        Case{"NoCommand", "tanglet-author", {}, 2, {"expected COMMAND ARGUMENT"}},
+        Case{"UnknownCommand", "tanglet-author", {"dance", "Gimmick_50"}, 2, {"unknown command 'dance'"}},
+        Case{"IndexNotANumber", "tanglet-author", {"play", "Gimmick_50:abc", "--headless"}, 2, {"Gimmick_50:abc"}},
+        Case{"IndexBeyondInt", "tanglet-author", {"play", "Gimmick_50:99999999999", "--headless"}, 2, {"99999999999"}},
+        Case{"NegativeIndex", "tanglet-author", {"render", "Gimmick_50:-1", "--out", "{dir}/x.png"}, 2, {"Gimmick_50:-1"}},
+        Case{"OrdersWrapping", "tanglet-author", {"validate", "Gimmick_50", "--orders", "4294967297"}, 2, {"--orders"}},
+        Case{"OrdersPastInt", "tanglet-author", {"validate", "Gimmick_50", "--orders", "2147483648"}, 2, {"--orders"}},
+        Case{"OrdersZero", "tanglet-author", {"validate", "Gimmick_50", "--orders", "0"}, 2, {"--orders"}},
+        Case{"UnknownSetting", "tanglet-author", {"play", "Gimmick_50:0", "--headless", "--setting", "Bogus"}, 2,
+             {"unknown material setting 'Bogus'", "OutlinePink"}},
+        Case{"RenderWithoutOut", "tanglet-author", {"render", "Gimmick_50:0"}, 2, {"--out"}},
+        Case{"MissingAssets", "tanglet-author", {"validate", "Gimmick_50", "--assets", "/nonexistent"}, 1,
+             {"the assets folder /nonexistent does not exist"}},
+        Case{"MissingDataDir", "tanglet-author", {"validate", "Gimmick_50", "--data-dir", "{dir}/none"}, 1,
+             {"the data folder", "does not exist"}},
+        Case{"PlayWithoutDisplay", "tanglet-author", {"play", "Gimmick_50:0", kAssets}, 1, {"no display", "--headless"}, false},
+        Case{"PlayMissingTable", "tanglet-author", {"play", "Nope:0", "--headless", kAssets}, 1, {"no level table \"Nope\""}},
+        Case{"PlayEmptyTable", "tanglet-author", {"play", "Empty:0", "--headless", kAssets}, 1, {"has no levels"}},
+        Case{"PlayDamagedTable", "tanglet-author", {"play", "Broken:0", "--headless", kAssets}, 1,
+             {"Broken.json", "could not be loaded"}},
+        Case{"PlayMissingLevel", "tanglet-author", {"play", "Levels/Nope", "--headless", kAssets}, 1, {"Nope.json does not exist"}},
+        Case{"ValidateMissingTable", "tanglet-author", {"validate", "Nope", kAssets}, 1, {"no level table \"Nope\""}},
+        Case{"ValidateDamagedTable", "tanglet-author", {"validate", "Broken", kAssets}, 1, {"Broken.json", "could not be loaded"}},
+        Case{"ValidateEmptyTable", "tanglet-author", {"validate", "LevelTables/Empty", kAssets}, 1, {"has no levels"}},
+        Case{"ValidateMissingLevel", "tanglet-author", {"validate", "Hole", "--orders", "1", kAssets}, 1,
+             {"Levels/Missing.json does not exist"}},
+        Case{"ValidateEmptyLoadPath", "tanglet-author", {"validate", "NoPath", "--orders", "1", kAssets}, 1,
+             {"an empty resource path"}},
+        Case{"ValidateNullSurplusRope", "tanglet-author", {"validate", "NullRope", "--orders", "1", kAssets}, 1,
+             {"a surplus rope entry names no rope"}},
+        Case{"ValidateGoalWithoutTransform", "tanglet-author", {"validate", "NoGoalTransform", "--orders", "1", kAssets}, 1,
+             {"a goal entry names no transform"}},
+        Case{"BakeGoalWithoutTransform", "tanglet-author", {"bake", "Levels/NoGoalTransform", kAssets}, 1,
+             {"a goal entry names no transform"}},
+        Case{"BakeDamagedTable", "tanglet-author", {"bake", "Broken", kAssets}, 1, {"could not be loaded"}},
+        Case{"RenderMissingTable", "tanglet-author", {"render", "Nope:0", "--out", "{dir}/x.png", kAssets}, 1,
+             {"no level table \"Nope\""}},
+        Case{"InterruptedValidate", "tanglet-author", {"validate", "Gimmick_50", kAssets}, 1, {"stopped by signal 2"}, true,
+             "result", SIGINT},
+        Case{"InterruptedPlay", "tanglet-author", {"play", "Gimmick_50:0", "--headless", "--frames", "100000000", kAssets}, 0,
+             {"stopped by signal 15"}, true, "started", SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Others, ProgramContract,
+    ::testing::Values(Case{"ContentHelp", "tanglet-content", {"--help"}, 0, {"usage: tanglet-content"}},
+                      Case{"ContentUnknownOption", "tanglet-content", {"--bogus"}, 2, {"unknown option '--bogus'"}},
+                      Case{"BenchHelp", "tanglet-bench", {"--help"}, 0, {"usage: tanglet-bench"}},
+                      Case{"BenchUnknownOption", "tanglet-bench", {"--bogus"}, 2, {"unknown option '--bogus'"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
