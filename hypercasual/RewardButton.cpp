@@ -1,6 +1,7 @@
 #include "hypercasual/RewardButton.h"
 
 #include "hypercasual/SoundManager.h"
+#include "engine/core/FieldTraits.h"
 
 namespace Brindle::HyperCasual {
 

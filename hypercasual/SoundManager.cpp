@@ -1,4 +1,5 @@
 #include "hypercasual/SoundManager.h"
+#include "engine/core/FieldTraits.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/sndfile/SoundFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Resources.h"
 
 #include <chrono>

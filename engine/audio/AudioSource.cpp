@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 
