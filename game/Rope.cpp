@@ -33,12 +33,18 @@ Vector2 ScreenXY(const Engine::CameraParameters& camera, const Vector3& world) {
 
 void PaintPiece(Rope* piece, const Engine::Color& color, float alpha) {
     if (!piece) return;
-    if (Engine::LineRenderer* line = piece->GetLineRenderer())
-        line->GetMaterial().SetColor(Engine::Color(color.r, color.g, color.b, alpha));
+    if (Engine::LineRenderer* line = piece->GetLineRenderer()) {
+        // The rope's own material is opaque; the piece's copy blends by its alpha.
+        Engine::Material& material = line->GetMaterial();
+        material.SetShader(Engine::ShaderKind::UnlitTransparent);
+        material.SetColor(Engine::Color(color.r, color.g, color.b, alpha));
+    }
 }
 
 void DeactivatePiece(Rope* piece) {
-    if (piece) piece->GetGameObject().SetActive(false);
+    if (!piece) return;
+    piece->GetGameObject().SetActive(false);
+    if (Engine::Rigidbody* hook = piece->Hook()) hook->GetGameObject().SetActive(false);
 }
 
 }  // namespace
@@ -78,6 +84,11 @@ Vector3 Rope::ConnectedPoint() const {
         return body->GetTransform().TransformPoint(joint->ConnectedAnchor());
     // Without a body the connected anchor is a world point.
     return joint->ConnectedAnchor();
+}
+
+void Rope::FixedUpdate() {
+    // A piece's hook keeps up with the end the piece hangs on.
+    if (Engine::Rigidbody* hook = _hook.Get()) hook->MovePosition(ConnectedPoint());
 }
 
 void Rope::LateUpdate() { UpdateCurve(); }
@@ -200,6 +211,11 @@ void Rope::ShowPiece(Rope* piece, const Vector3& localPoint, float length, bool 
         const Engine::SpringJoint* joint = _joint.Get();
         pieceJoint->SetConnectedBody(joint->ConnectedBody());
         pieceJoint->SetConnectedAnchor(joint->ConnectedAnchor());
+    }
+    if (Engine::Rigidbody* hook = piece->Hook()) {
+        hook->GetTransform().SetPosition(piece->ConnectedPoint());
+        if (auto* tether = hook->GetComponent<Engine::SpringJoint>()) tether->SetMaxDistance(length);
+        hook->GetGameObject().SetActive(true);
     }
     piece->GetGameObject().SetActive(true);
     piece->Initialize(kPiecePoints);

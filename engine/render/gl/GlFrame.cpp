@@ -275,7 +275,7 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         }
     }
     glDisable(GL_CULL_FACE);
-    DrawLines(frame, camera, viewProjection);
+    DrawLines(frame, camera, viewProjection, false);
 
     if (!_transparent.empty()) {
         // Back to front by view depth of each item's centre.
@@ -295,6 +295,13 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    // Fading lines blend over everything opaque and do not hide what lies behind them.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawLines(frame, camera, viewProjection, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     DrawParticles(frame, camera, viewProjection);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -320,13 +327,15 @@ void GlRenderer::DrawColored(const std::vector<ColoredVertex>& vertices, const s
     _stats.triangles += static_cast<int>(indices.size() / 3);
 }
 
-void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection) {
+void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
+                           bool transparent) {
     std::vector<ColoredVertex>& v = _scratchVertices;
     std::vector<uint32_t> indices;
     v.clear();
     const Vector3 eye = camera.parameters.position;
     const Vector3 forward = camera.parameters.rotation * Vector3(0, 0, 1);
     for (const LineStrip& strip : frame.lines) {
+        if (strip.transparent != transparent) continue;
         if (!InMask(camera.cullingMask, strip.layer) || strip.pointCount < 2) continue;
         if (strip.firstPoint + strip.pointCount > frame.linePoints.size()) continue;
         const Vector3* p = &frame.linePoints[strip.firstPoint];
