@@ -54,13 +54,15 @@ GameObject* BuildLevel(const LevelDesign& design, const LevelParts& parts) {
             // The can hangs level from two ropes; once it hangs from its handle
             // alone, the stream falls onto the pot on the floor below the spout.
             const float dropToFloor = prop.position.y + 0.3f - kGroundY;
-            GameObject* can = BuildWateringCan(objects, prop.position, CanStreamDirection(), dropToFloor);
-            const Vector3 handle = can->GetTransform().TransformPoint(kCanHandlePoint);
             const Vector3 down = CanStreamDirection();
+            // Where the spout comes to rest once the can hangs from its handle.
+            const Vector3 handle = prop.position + kCanHandlePoint;
             const Vector3 spout(0.34f, 0.1f, 0.0f);
             // Turn the can so its handle-to-centre line points straight down.
             const Quaternion hang = Math::FromToRotation(down, {0.0f, -1.0f, 0.0f});
             const Vector3 spoutWorld = handle + hang * (spout - kCanHandlePoint);
+            // The drops fall into the pot, whose walls hide them down to the floor.
+            BuildWateringCan(objects, prop.position, down, dropToFloor, spoutWorld.y - kGroundY);
             BuildFlowerpot(objects, {spoutWorld.x, kGroundY, 0.0f});
         }
     }
