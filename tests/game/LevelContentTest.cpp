@@ -1,6 +1,7 @@
-// The watering can and its flower pot as the game's content builds them
-// (Levels/Level_006 in its studio): the stream reaches the pot, and the can
-// lands on or beside the pot when it falls.
+// The levels as the game's content builds them: the pulsing fitting of the
+// first level, and the watering can with its flower pot (Levels/Level_006
+// in its studio): the stream reaches the pot, and the can lands on or beside
+// the pot when it falls.
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -12,7 +13,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/ABTestParameters.h"
+#include "game/AttentionAnimation.h"
 #include "game/Flowerpot.h"
 #include "game/Level.h"
 #include "game/Rope.h"
@@ -30,6 +33,35 @@ using Engine::Vector2;
 using Engine::Vector3;
 
 constexpr float kStep = 0.02f;  // one physics step per frame
+
+TEST(FirstLevelContent, TheRopeToCutHasALargeBrightFittingThatPulses) {
+    Engine::Runtime runtime;
+    auto design = Engine::Resources::Load<Engine::Template>("Levels/Level_001");
+    ASSERT_TRUE(design);
+    const Level* level = design->Root()->GetComponent<Level>();
+    ASSERT_EQ(level->SurplusRopes().size(), 1u);
+    std::vector<const Engine::MeshRenderer*> pulsing, plain;
+    for (const Rope* rope : design->Root()->GetComponentsInChildren<Rope>()) {
+        const auto* fitting = dynamic_cast<const Engine::MeshRenderer*>(rope->AnchorRenderer());
+        if (!fitting || rope->Name().rfind("Rope", 0) != 0) continue;
+        const bool pulses = fitting->GetGameObject().GetComponent<AttentionAnimation>() != nullptr;
+        EXPECT_EQ(pulses, rope == level->SurplusRopes().front().Get()) << rope->Name();
+        (pulses ? pulsing : plain).push_back(fitting);
+    }
+    ASSERT_EQ(pulsing.size(), 1u);
+    ASSERT_FALSE(plain.empty());
+    // Twice the size of a plain fitting, so that a pulse of a few per cent shows.
+    EXPECT_GE(pulsing[0]->Size().x, 2.0f * plain[0]->Size().x);
+    EXPECT_GE(pulsing[0]->Size().x, 0.3f);
+    // A saturated colour, unlike the grey of the others.
+    const Engine::Color c = pulsing[0]->SharedMaterial()->GetColor();
+    const Engine::Color g = plain[0]->SharedMaterial()->GetColor();
+    auto saturation = [](const Engine::Color& k) {
+        return std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b});
+    };
+    EXPECT_GT(saturation(c), 0.6f);
+    EXPECT_LT(saturation(g), 0.1f);
+}
 
 class WateringCanLevelTest : public ::testing::Test {
 protected:
