@@ -6,6 +6,7 @@
 #include "game/MaterialSetting.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Tanglet::Content {
@@ -77,8 +78,12 @@ bool WriteLooks(const std::filesystem::path& assetsRoot) {
     };
     std::map<std::string, std::shared_ptr<Material>> made;
     bool ok = true;
+    // The back walls stand metres behind the puppet: a shadow thrown that far
+    // floats free of what casts it, so only the floor shows shadows.
+    const std::set<std::string> backdrops = {kWall, "Materials/StageWallCream"};
     for (const MaterialRecipe& recipe : recipes) {
         auto m = Make(recipe);
+        if (backdrops.count(recipe.path)) m->SetReceiveShadows(false);
         made[recipe.path] = m;
         ok &= Resources::WriteDataAssetFile(*m, assetsRoot / (recipe.path + ".json"));
     }

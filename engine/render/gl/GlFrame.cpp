@@ -233,7 +233,8 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         SetMatrix(_toon, "uLightViewProjection", _lightViewProjection);
         glUniform1f(_toon.Uniform("uNormalOffset"), _shadowTexelWorld * 1.5f);
         glUniform1f(_toon.Uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(_shadowResolution, 1)));
-        glUniform1f(_toon.Uniform("uShadowStrength"), _shadowValid ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
+        const float shadowStrength = _shadowValid ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f;
+        const GLint shadowStrengthUniform = _toon.Uniform("uShadowStrength");
         const Vector3 dir = Math::Normalized(light.direction);
         glUniform3f(_toon.Uniform("uLightDirection"), dir.x, dir.y, dir.z);
         glUniform3f(_toon.Uniform("uLightColor"), light.color.r * light.intensity, light.color.g * light.intensity,
@@ -245,7 +246,9 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, _shadowValid ? _shadowTexture : 0);
         for (uint32_t i : toon) {
-            bindMain(_toon, frame.items[i].material);
+            const DrawMaterial& m = frame.items[i].material;
+            glUniform1f(shadowStrengthUniform, m.receiveShadows ? shadowStrength : 0.0f);
+            bindMain(_toon, m);
             drawMesh(_toon, frame.items[i], true);
         }
         glActiveTexture(GL_TEXTURE1);

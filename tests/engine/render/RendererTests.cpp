@@ -84,6 +84,17 @@ TEST_F(BoxSceneTest, BoxShadowAndOutlineLandWhereTheCameraMathSays) {
     EXPECT_FALSE(IsDark(image.GetColor(x + 8, y)));
 }
 
+TEST_F(BoxSceneTest, AWallThatReceivesNoShadowsStaysLitBehindTheBox) {
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.items[0].material.receiveShadows = false;
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    const CameraParameters& cam = frame.cameras[0].parameters;
+    // Where the shadow would fall (see above), the wall is as bright as elsewhere.
+    EXPECT_NEAR(Luma(ScreenColor(image, cam, {1.2f, -1.2f, 5})), Luma(ScreenColor(image, cam, {-1.2f, 1.2f, 5})), 0.02f);
+    EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition)));
+}
+
 TEST_F(BoxSceneTest, WithoutShadowsOrOutlineTheWallAndSilhouetteStayPlain) {
     RenderFrame frame = Scene(renderer->ScreenSize());
     frame.light.shadows = false;
