@@ -135,6 +135,8 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             std::vector<Rope*> cuts;
             for (const Ref<Rope>& r : t.level().SurplusRopes())
                 if (r.Get() != intact) cuts.push_back(r.Get());
+            // With nothing else to cut, every seed plays the same.
+            if (cuts.empty() && order > 0) break;
             std::shuffle(cuts.begin(), cuts.end(), rng);
             t.Run(0.1f + gap(rng), s.step);
             for (size_t k = 0; k < cuts.size() && t.stage.Reports().complete.empty(); ++k) {
