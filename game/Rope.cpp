@@ -1,7 +1,9 @@
 #include "game/Rope.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TargetTweens.h"
@@ -23,6 +25,8 @@ using Engine::Vector3;
 namespace {
 
 constexpr int kPiecePoints = 8;
+constexpr const char* kStageLayer = "Stage";  // what a piece's free end lies on
+constexpr float kRestAboveStage = 0.01f;      // m
 
 // The camera's placement is read once per test, then every point projects
 // through it (the same mapping as Camera::WorldToScreenPoint).
@@ -87,8 +91,30 @@ Vector3 Rope::ConnectedPoint() const {
 }
 
 void Rope::FixedUpdate() {
+    Engine::Rigidbody* hook = _hook.Get();
+    if (!hook) return;
     // A piece's hook keeps up with the end the piece hangs on.
-    if (Engine::Rigidbody* hook = _hook.Get()) hook->MovePosition(ConnectedPoint());
+    const Vector3 hold = ConnectedPoint();
+    hook->MovePosition(hold);
+    KeepEndOnStage(hold);
+}
+
+void Rope::KeepEndOnStage(const Vector3& hold) {
+    Engine::Rigidbody* end = GetComponent<Engine::Rigidbody>();
+    if (!end || end->IsKinematic()) return;
+    const Vector3 toEnd = end->Position() - hold;
+    const float length = glm::length(toEnd);
+    if (length < 1e-4f) return;
+    static const uint32_t stage = Engine::Layers::Mask({kStageLayer});
+    Engine::Physics::RaycastHit hit;
+    if (!Engine::Physics::Raycast(hold, toEnd / length, hit, length, stage,
+                                  Engine::Physics::QueryTriggerInteraction::Ignore))
+        return;
+    end->SetPosition(hit.point + hit.normal * kRestAboveStage);
+    // It stops going into the surface and drags a little along it.
+    const Vector3 velocity = end->Velocity();
+    const float into = glm::dot(velocity, hit.normal);
+    if (into < 0.0f) end->SetVelocity((velocity - hit.normal * into) * 0.5f);
 }
 
 void Rope::LateUpdate() { UpdateCurve(); }

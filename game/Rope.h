@@ -116,6 +116,10 @@ private:
     void Cut(int index);
     void ShowPiece(Rope* piece, const Engine::Vector3& localPoint, float length, bool takeConnection);
     void StartFade(const Engine::Color& color);
+    // A piece's free end has no collider (it must never touch the puppet):
+    // where the line from its hold to it passes through the stage, it is put
+    // back on the stage's surface.
+    void KeepEndOnStage(const Engine::Vector3& hold);
 
     Engine::Ref<Engine::LineRenderer> _lineRenderer;
     Engine::Ref<Engine::SpringJoint> _joint;

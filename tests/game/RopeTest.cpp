@@ -1,6 +1,8 @@
 #include "tests/game/LevelFixture.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 
 #include <limits>
 
@@ -177,6 +179,25 @@ TEST_F(RopeCutTest, EachPieceDanglesFromTheEndItStillHangsOnAndIsDrawnThere) {
                       std::abs(end.x - t.freeEndAtCut.x),
                   0.05f);
     }
+}
+
+TEST_F(RopeCutTest, AFreeEndComesToLieOnTheStageInsteadOfPassingThroughIt) {
+    // A floor half a metre below the weight; the body-side piece is longer than that.
+    auto* floor = new GameObject("Floor");
+    floor->SetLayer(Engine::Layers::NameToLayer("Stage"));
+    floor->GetTransform().SetPosition({0.0f, -0.75f, 0.0f});
+    floor->AddComponent<Engine::BoxCollider>().SetSize({10.0f, 0.5f, 4.0f});
+    StrokeAcrossSegment(*rope, 3);
+    Rope* target = rope->CutRopeTarget();
+    ASSERT_GT(target->GetJoint()->MaxDistance(), 1.0f);
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 110; ++frame) {
+        Frames(1);
+        lowest = std::min(lowest, target->GetTransform().Position().y);
+    }
+    // Down onto the floor's top (y = -0.5), a step's worth of give at most.
+    EXPECT_GT(lowest, -0.55f);
+    EXPECT_LT(target->GetTransform().Position().y, -0.4f);
 }
 
 // A weight on two ropes, with a twin far to the side whose cut rope has no
