@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 
 namespace Tanglet::Testing {
 namespace {
@@ -105,11 +105,6 @@ protected:
         const Vector3 middle = rope.GetTransform().TransformPoint(rope.GetCatenary()->points()[8]);
         const Vector3 s = camera->WorldToScreenPoint(middle);
         ASSERT_TRUE(rope.TryCut(Vector2(s.x, s.y), *camera, 4.0f)) << rope.Name();
-    }
-    Rope& RopeNamed(const std::string& name) {
-        for (const auto& r : level->Ropes())
-            if (r->Name() == name) return *r.Get();
-        throw std::runtime_error("no rope " + name);
     }
     // What the can holds: the ropes whose joint ends on its body.
     std::vector<Rope*> CanRopes() {
