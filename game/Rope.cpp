@@ -2,7 +2,9 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TargetTweens.h"
@@ -24,6 +26,8 @@ using Engine::Vector3;
 namespace {
 
 constexpr int kPiecePoints = 8;
+constexpr const char* kStageLayer = "Stage";  // what a piece's free end lies on
+constexpr float kRestAboveStage = 0.01f;      // m
 
 // The camera's placement is read once per test, then every point projects
 // through it (the same mapping as Camera::WorldToScreenPoint).
@@ -34,12 +38,18 @@ Vector2 ScreenXY(const Engine::CameraParameters& camera, const Vector3& world) {
 
 void PaintPiece(Rope* piece, const Engine::Color& color, float alpha) {
     if (!piece) return;
-    if (Engine::LineRenderer* line = piece->GetLineRenderer())
-        line->GetMaterial().SetColor(Engine::Color(color.r, color.g, color.b, alpha));
+    if (Engine::LineRenderer* line = piece->GetLineRenderer()) {
+        // The rope's own material is opaque; the piece's copy blends by its alpha.
+        Engine::Material& material = line->GetMaterial();
+        material.SetShader(Engine::ShaderKind::UnlitTransparent);
+        material.SetColor(Engine::Color(color.r, color.g, color.b, alpha));
+    }
 }
 
 void DeactivatePiece(Rope* piece) {
-    if (piece) piece->GetGameObject().SetActive(false);
+    if (!piece) return;
+    piece->GetGameObject().SetActive(false);
+    if (Engine::Rigidbody* hook = piece->Hook()) hook->GetGameObject().SetActive(false);
 }
 
 }  // namespace
@@ -79,6 +89,33 @@ Vector3 Rope::ConnectedPoint() const {
         return body->GetTransform().TransformPoint(joint->ConnectedAnchor());
     // Without a body the connected anchor is a world point.
     return joint->ConnectedAnchor();
+}
+
+void Rope::FixedUpdate() {
+    Engine::Rigidbody* hook = _hook.Get();
+    if (!hook) return;
+    // A piece's hook keeps up with the end the piece hangs on.
+    const Vector3 hold = ConnectedPoint();
+    hook->MovePosition(hold);
+    KeepEndOnStage(hold);
+}
+
+void Rope::KeepEndOnStage(const Vector3& hold) {
+    Engine::Rigidbody* end = GetComponent<Engine::Rigidbody>();
+    if (!end || end->IsKinematic()) return;
+    const Vector3 toEnd = end->Position() - hold;
+    const float length = glm::length(toEnd);
+    if (length < 1e-4f) return;
+    static const uint32_t stage = Engine::Layers::Mask({kStageLayer});
+    Engine::Physics::RaycastHit hit;
+    if (!Engine::Physics::Raycast(hold, toEnd / length, hit, length, stage,
+                                  Engine::Physics::QueryTriggerInteraction::Ignore))
+        return;
+    end->SetPosition(hit.point + hit.normal * kRestAboveStage);
+    // It stops going into the surface and drags a little along it.
+    const Vector3 velocity = end->Velocity();
+    const float into = glm::dot(velocity, hit.normal);
+    if (into < 0.0f) end->SetVelocity((velocity - hit.normal * into) * 0.5f);
 }
 
 void Rope::LateUpdate() { UpdateCurve(); }
@@ -201,6 +238,11 @@ void Rope::ShowPiece(Rope* piece, const Vector3& localPoint, float length, bool 
         const Engine::SpringJoint* joint = _joint.Get();
         pieceJoint->SetConnectedBody(joint->ConnectedBody());
         pieceJoint->SetConnectedAnchor(joint->ConnectedAnchor());
+    }
+    if (Engine::Rigidbody* hook = piece->Hook()) {
+        hook->GetTransform().SetPosition(piece->ConnectedPoint());
+        if (auto* tether = hook->GetComponent<Engine::SpringJoint>()) tether->SetMaxDistance(length);
+        hook->GetGameObject().SetActive(true);
     }
     piece->GetGameObject().SetActive(true);
     piece->Initialize(kPiecePoints);

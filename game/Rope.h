@@ -4,6 +4,12 @@
 // length. Strokes and taps are tested against the curve on screen; a cut lets
 // the body go, removes the drawn curve and shows two short pieces (one from
 // the anchor, one from the body) that fade out over 2 s.
+//
+// A piece is a short rope of its own: its object is the free end, a light
+// body that falls and swings under gravity, tied by a tether to a kinematic
+// hook that follows the end it still hangs on (the anchor, or the point on
+// the puppet) every physics step. Being kinematic, the hook passes nothing
+// back: a piece never pulls on what it hangs from.
 
 #include "engine/core/Ref.h"
 #include "engine/core/Component.h"
@@ -38,6 +44,7 @@ public:
         f("_cutRopeOrigin", &Rope::_cutRopeOrigin);
         f("_cutRopeTarget", &Rope::_cutRopeTarget);
         f("_anchorRenderer", &Rope::_anchorRenderer);
+        f("_hook", &Rope::_hook);
     }
 
     // Sizes the curve to `div` points (16 for a level's ropes, 8 for cut
@@ -83,6 +90,10 @@ public:
     Rope* CutRopeOrigin() const { return _cutRopeOrigin.Get(); }
     Rope* CutRopeTarget() const { return _cutRopeTarget.Get(); }
     Engine::RendererComponent* AnchorRenderer() const { return _anchorRenderer.Get(); }
+    // A piece's kinematic hook (null on a level's ropes); its spring joint is
+    // the tether to the piece's body.
+    Engine::Rigidbody* Hook() const { return _hook.Get(); }
+    void SetHook(Engine::Rigidbody* hook) { _hook = hook; }
     // The running fade of the pieces (none before a cut and after it ends).
     const Engine::TweenHandle& Fade() const { return _fade; }
 
@@ -91,6 +102,7 @@ public:
                        Rope* cutRopeTarget, Engine::RendererComponent* anchorRenderer);
 
 protected:
+    void FixedUpdate() override;
     void LateUpdate() override;
 
 private:
@@ -104,12 +116,17 @@ private:
     void Cut(int index);
     void ShowPiece(Rope* piece, const Engine::Vector3& localPoint, float length, bool takeConnection);
     void StartFade(const Engine::Color& color);
+    // A piece's free end has no collider (it must never touch the puppet):
+    // where the line from its hold to it passes through the stage, it is put
+    // back on the stage's surface.
+    void KeepEndOnStage(const Engine::Vector3& hold);
 
     Engine::Ref<Engine::LineRenderer> _lineRenderer;
     Engine::Ref<Engine::SpringJoint> _joint;
     Engine::Ref<Rope> _cutRopeOrigin;
     Engine::Ref<Rope> _cutRopeTarget;
     Engine::Ref<Engine::RendererComponent> _anchorRenderer;
+    Engine::Ref<Engine::Rigidbody> _hook;
     std::unique_ptr<Catenary> _catenary;
     bool _hasBeenCut = false;
 

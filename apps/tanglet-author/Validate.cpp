@@ -20,6 +20,10 @@ using namespace Engine;
 
 namespace {
 
+// Every body slower than this for this long: nothing more will happen.
+constexpr float kStillSpeed = 0.05f;   // m/s
+constexpr double kStillSeconds = 1.0;  // s
+
 // One fresh world with the level on stage.
 struct Trial {
     Runtime runtime{RuntimeOptions()};
@@ -132,6 +136,45 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
         }
     }
 
+    // Not won by accident: with any one surplus rope left intact, cutting the
+    // others (same seeds as above) must not complete the level. A level that
+    // has come to rest without completing is done with.
+    for (size_t keep = 0; keep < size_t(v.surplus) && v.intactOk; ++keep) {
+        for (int order = 0; order < s.orders && v.intactOk; ++order) {
+            Trial t(levelPath);
+            std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
+            std::uniform_real_distribution<float> gap(0.05f, 1.0f);
+            const Rope* intact = t.level().SurplusRopes()[keep].Get();
+            std::vector<Rope*> cuts;
+            for (const Ref<Rope>& r : t.level().SurplusRopes())
+                if (r.Get() != intact) cuts.push_back(r.Get());
+            // With nothing else to cut, every seed plays the same.
+            if (cuts.empty() && order > 0) break;
+            std::shuffle(cuts.begin(), cuts.end(), rng);
+            t.Run(0.1f + gap(rng), s.step);
+            for (size_t k = 0; k < cuts.size() && t.stage.Reports().complete.empty(); ++k) {
+                if (k > 0) t.Run(gap(rng), s.step);
+                t.stage.CutRope(*cuts[k]);
+            }
+            const double lastCut = t.Now();
+            double restSince = -1.0;
+            while (t.stage.Reports().complete.empty() && t.Now() - lastCut <= s.completeWithin) {
+                t.Run(s.step, s.step);
+                if (!t.stage.AtRest(kStillSpeed)) restSince = -1.0;
+                else if (restSince < 0.0) restSince = t.Now();
+                if (restSince >= 0.0 && t.Now() - restSince >= kStillSeconds) break;
+            }
+            v.simulatedSeconds += t.Now();
+            if (!t.stage.Reports().complete.empty()) {
+                std::string sequence;
+                for (Rope* r : cuts) sequence += (sequence.empty() ? "" : ", ") + r->GetGameObject().Name();
+                v.intactOk = false;
+                note(fmt::format("complete with surplus rope {} intact (order {}: {})", intact->GetGameObject().Name(),
+                                 order, sequence.empty() ? "nothing cut" : sequence));
+            }
+        }
+    }
+
     // A rope the level wants kept: the first cut of one is reported, once.
     {
         Trial t(levelPath);
@@ -175,8 +218,8 @@ int ValidateTable(const std::string& table, const ValidateSettings& s) {
         return 1;
     }
     const auto started = std::chrono::steady_clock::now();
-    fmt::print("{:<18} {:>5} {:>7} {:>6} {:>8} {:>7} {:>5} {:>8}  {}\n", "level", "ropes", "surplus", "start",
-               "orders", "worst s", "fail", "deadlock", "result");
+    fmt::print("{:<18} {:>5} {:>7} {:>6} {:>8} {:>7} {:>6} {:>5} {:>8}  {}\n", "level", "ropes", "surplus", "start",
+               "orders", "worst s", "intact", "fail", "deadlock", "result");
     int failed = 0;
     double simulated = 0;
     for (const std::string& level : levels) {
@@ -188,8 +231,9 @@ int ValidateTable(const std::string& table, const ValidateSettings& s) {
         simulated += v.simulatedSeconds;
         const bool passed = v.Passed(s.orders);
         failed += passed ? 0 : 1;
-        fmt::print("{:<18} {:>5} {:>7} {:>6} {:>5}/{:<2} {:>7.2f} {:>5} {:>8}  {}\n", level, v.ropes, v.surplus,
-                   v.startOk ? "ok" : "FAIL", v.ordersOk, s.orders, v.worstSeconds, v.failOk ? "ok" : "FAIL",
+        fmt::print("{:<18} {:>5} {:>7} {:>6} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8}  {}\n", level, v.ropes, v.surplus,
+                   v.startOk ? "ok" : "FAIL", v.ordersOk, s.orders, v.worstSeconds, v.intactOk ? "ok" : "FAIL",
+                   v.failOk ? "ok" : "FAIL",
                    v.deadlockOk ? "ok" : "FAIL", passed ? "pass" : "FAIL: " + v.problem);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

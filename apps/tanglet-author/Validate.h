@@ -2,8 +2,10 @@
 // Plays every level of a table headless with real physics at fixed 0.02 s
 // frames and checks that it is solvable and strict: not complete at the
 // first check; complete within 6 s of the last cut for seeded orders and
-// timings of its surplus cuts; OnLevelFail at the first wrong cut; deadlock
-// once every rope is cut (when its goal needs a rope).
+// timings of its surplus cuts; never complete while any surplus rope is
+// intact (each one left alone while the others are cut in the seeded
+// orders); OnLevelFail at the first wrong cut; deadlock once every rope is
+// cut (when its goal needs a rope).
 
 #include <string>
 #include <vector>
@@ -24,9 +26,10 @@ struct LevelVerdict {
     float worstSeconds = 0;   // slowest completion after the last cut
     bool failOk = true;       // wrong cut reported once (or nothing to check)
     bool deadlockOk = true;   // all ropes cut: deadlock (or nothing to check)
+    bool intactOk = true;     // never complete with a surplus rope intact
     double simulatedSeconds = 0;
     std::string problem;      // the first thing that went wrong
-    bool Passed(int orders) const { return startOk && ordersOk == orders && failOk && deadlockOk; }
+    bool Passed(int orders) const { return startOk && ordersOk == orders && failOk && deadlockOk && intactOk; }
 };
 
 LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings& settings = {});

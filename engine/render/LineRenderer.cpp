@@ -45,7 +45,9 @@ void LineRenderer::Collect(RenderCollector& collector) {
     if (_positions.size() < 2) return;
     _scratch.resize(_positions.size());
     for (int i = 0; i < PositionCount(); ++i) _scratch[static_cast<size_t>(i)] = WorldPosition(i);
-    collector.Frame().AddLine(_scratch, _width, ActiveMaterial().GetColor(), GetGameObject().Layer());
+    const Material& material = ActiveMaterial();
+    collector.Frame().AddLine(_scratch, _width, material.GetColor(), GetGameObject().Layer(),
+                              material.Shader() == ShaderKind::UnlitTransparent);
 }
 
 }  // namespace Engine

@@ -30,7 +30,8 @@ Material::Material(const Material& source)
       _texture(source._texture),
       _passes(source._passes),
       _outlineColor(source._outlineColor),
-      _outlineWidth(source._outlineWidth) {
+      _outlineWidth(source._outlineWidth),
+      _receiveShadows(source._receiveShadows) {
     SetName(source.Name() + " (Instance)");
 }
 
@@ -59,6 +60,7 @@ DrawMaterial Material::ToDrawMaterial(TextureHandle mainTexture) const {
     m.outlinePass = _passes.outline;
     m.outlineColor = _outlineColor;
     m.outlineWidth = _outlineWidth;
+    m.receiveShadows = _receiveShadows;
     return m;
 }
 

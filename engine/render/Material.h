@@ -2,7 +2,7 @@
 // How a surface is painted, as a shared data asset:
 //   {"type": "Material", "shader": "ToonLit", "color": [1, 0.5, 0.6, 1],
 //    "texture": "Textures/Goal", "passes": {"SHADOWCASTER": true, "OUTLINE": true},
-//    "outlineColor": [0.1, 0.1, 0.1, 1], "outlineWidth": 3}
+//    "outlineColor": [0.1, 0.1, 0.1, 1], "outlineWidth": 3, "receiveShadows": true}
 // Shader kinds: "ToonLit", "UnlitColor", "UnlitTransparent" (or 0, 1, 2).
 // A renderer's own instance is a copy made with the copy constructor.
 
@@ -47,6 +47,7 @@ public:
         f("passes", &Material::_passes);
         f("outlineColor", &Material::_outlineColor);
         f("outlineWidth", &Material::_outlineWidth);
+        f("receiveShadows", &Material::_receiveShadows);
     }
 
     Material() = default;
@@ -65,6 +66,10 @@ public:
     void SetOutlineColor(const Color& c) { _outlineColor = c; }
     float OutlineWidth() const { return _outlineWidth; }  // screen pixels
     void SetOutlineWidth(float pixels) { _outlineWidth = pixels; }
+    // Off: no shadow ever shows on this surface (a backdrop far behind what
+    // casts, where a shadow would float free of its caster).
+    bool ReceiveShadows() const { return _receiveShadows; }
+    void SetReceiveShadows(bool on) { _receiveShadows = on; }
 
     // Pass names: "SHADOWCASTER", "OUTLINE" (any letter case). An unknown
     // name is logged and reads as enabled.
@@ -84,6 +89,7 @@ private:
     MaterialPasses _passes;
     Color _outlineColor{0.13f, 0.1f, 0.12f, 1.0f};
     float _outlineWidth = 3.0f;
+    bool _receiveShadows = true;
 };
 
 }  // namespace Engine

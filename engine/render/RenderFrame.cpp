@@ -12,7 +12,8 @@ void RenderFrame::Clear() {
     ui.clear();
 }
 
-void RenderFrame::AddLine(std::span<const Vector3> points, float width, const Color& color, int layer) {
+void RenderFrame::AddLine(std::span<const Vector3> points, float width, const Color& color, int layer,
+                          bool transparent) {
     if (points.size() < 2) return;
     LineStrip strip;
     strip.firstPoint = static_cast<uint32_t>(linePoints.size());
@@ -20,6 +21,7 @@ void RenderFrame::AddLine(std::span<const Vector3> points, float width, const Co
     strip.width = width;
     strip.color = color;
     strip.layer = layer;
+    strip.transparent = transparent;
     linePoints.insert(linePoints.end(), points.begin(), points.end());
     lines.push_back(strip);
 }

@@ -44,6 +44,7 @@ struct LineStrip {
     float width = 0.05f;  // world units
     Color color = Color::Black();
     int layer = 0;
+    bool transparent = false;  // blended by its alpha, after the opaque scene
 };
 
 struct Particle {
@@ -72,7 +73,8 @@ struct RenderFrame {
     std::vector<const UiDrawList*> ui;
 
     void Clear();
-    void AddLine(std::span<const Vector3> points, float width, const Color& color, int layer = 0);
+    void AddLine(std::span<const Vector3> points, float width, const Color& color, int layer = 0,
+                 bool transparent = false);
     void AddParticles(std::span<const Particle> batch, TextureHandle texture = {}, bool additive = false,
                       int layer = 0);
 };

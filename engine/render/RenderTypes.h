@@ -34,6 +34,7 @@ struct DrawMaterial {
     TextureHandle mainTexture;      // none: plain white
     bool shadowCasterPass = true;   // the pass that writes the shadow map
     bool outlinePass = true;        // inverted hull (toon shader only)
+    bool receiveShadows = true;     // darkened where the shadow map says (toon shader only)
     Color outlineColor{0.13f, 0.1f, 0.12f, 1.0f};
     float outlineWidth = 3.0f;      // pixels of the screen (before render scale)
 };

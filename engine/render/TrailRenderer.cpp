@@ -53,7 +53,9 @@ void TrailRenderer::Collect(RenderCollector& collector) {
     if (n < 2) return;
     _scratch.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) _scratch[static_cast<size_t>(i)] = GetPosition(i);
-    collector.Frame().AddLine(_scratch, _width, ActiveMaterial().GetColor(), GetGameObject().Layer());
+    const Material& material = ActiveMaterial();
+    collector.Frame().AddLine(_scratch, _width, material.GetColor(), GetGameObject().Layer(),
+                              material.Shader() == ShaderKind::UnlitTransparent);
 }
 
 }  // namespace Engine

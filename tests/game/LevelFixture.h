@@ -154,10 +154,14 @@ private:
         return joint;
     }
 
-    // Pieces pull nothing: they only show where the rope was.
+    // A piece as the content builds it: a light free end whose own joint
+    // pulls nothing, and a kinematic hook beside it whose tether holds it.
     static Rope* Piece(GameObject& ropeObject, const std::string& name, const Vector3& connectedWorld) {
         auto* go = new GameObject(name, &ropeObject.GetTransform());
         go->SetActive(false);
+        auto& end = go->AddComponent<Engine::Rigidbody>();
+        end.SetMass(0.05f);
+        end.SetDrag(0.8f);
         Engine::SpringJoint& joint = Joint(*go, nullptr, 0.0f);
         joint.SetConnectedAnchor(connectedWorld);
         joint.SetSpring(0.0f);
@@ -165,6 +169,16 @@ private:
         auto& line = go->AddComponent<Engine::LineRenderer>();
         auto& piece = go->AddComponent<Rope>();
         piece.SetReferences(&line, &joint, nullptr, nullptr, nullptr);
+
+        auto* hook = new GameObject(name + "Hook", &ropeObject.GetTransform());
+        hook->SetActive(false);
+        auto& hookBody = hook->AddComponent<Engine::Rigidbody>();
+        hookBody.SetIsKinematic(true);
+        hookBody.SetUseGravity(false);
+        Engine::SpringJoint& tether = Joint(*hook, &end, 0.0f);
+        tether.SetSpring(400.0f);
+        tether.SetDamper(0.5f);
+        piece.SetHook(&hookBody);
         return &piece;
     }
 };

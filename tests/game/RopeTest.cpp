@@ -1,6 +1,8 @@
 #include "tests/game/LevelFixture.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 
 #include <limits>
 
@@ -102,24 +104,140 @@ TEST_F(RopeCutTest, PiecesFadeOutOverTwoSecondsAndEndInactive) {
     const Engine::Color ropeColor = RopeMaterial()->GetColor();
     const double cutTime = Engine::Time::GameTime();
 
-    runtime.RunUntil([&] { return Engine::Time::GameTime() - cutTime >= 1.0 - 1e-6; }, kFrame, 200);
-    for (Rope* piece : {origin, target}) {
-        ASSERT_TRUE(piece->GetLineRenderer()->HasMaterialInstance());
-        const Engine::Color c = piece->GetLineRenderer()->ActiveMaterial().GetColor();
-        // Half way through an InQuad fade from 1 to 0: 1 − 0.5².
-        EXPECT_NEAR(c.a, 0.75f, 0.02f);
-        EXPECT_FLOAT_EQ(c.r, ropeColor.r);
-        EXPECT_FLOAT_EQ(c.g, ropeColor.g);
-        EXPECT_FLOAT_EQ(c.b, ropeColor.b);
-        // Only the instance fades; the shared material keeps its colour.
-        EXPECT_EQ(piece->GetLineRenderer()->SharedMaterial()->GetColor().a, 1.0f);
-        EXPECT_TRUE(piece->GetGameObject().ActiveSelf());
+    // An InQuad fade from 1 to 0 over 2 s: 1 − (t / 2)².
+    const struct {
+        double seconds;
+        float alpha;
+    } samples[] = {{0.5, 0.9375f}, {1.0, 0.75f}, {1.5, 0.4375f}, {1.9, 0.0975f}};
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.seconds);
+        runtime.RunUntil([&] { return Engine::Time::GameTime() - cutTime >= sample.seconds - 1e-6; }, kFrame, 200);
+        const float progress = float(Engine::Time::GameTime() - cutTime) / Rope::kFadeSeconds;
+        for (Rope* piece : {origin, target}) {
+            ASSERT_TRUE(piece->GetLineRenderer()->HasMaterialInstance());
+            const Engine::Material& drawn = piece->GetLineRenderer()->ActiveMaterial();
+            EXPECT_NEAR(drawn.GetColor().a, 1.0f - progress * progress, 1e-4f);
+            EXPECT_NEAR(drawn.GetColor().a, sample.alpha, 0.03f);
+            // Drawn blended, so that the alpha shows.
+            EXPECT_EQ(drawn.Shader(), Engine::ShaderKind::UnlitTransparent);
+            EXPECT_FLOAT_EQ(drawn.GetColor().r, ropeColor.r);
+            EXPECT_FLOAT_EQ(drawn.GetColor().g, ropeColor.g);
+            EXPECT_FLOAT_EQ(drawn.GetColor().b, ropeColor.b);
+            // Only the instance fades; the shared material stays as it is.
+            EXPECT_EQ(piece->GetLineRenderer()->SharedMaterial()->GetColor().a, 1.0f);
+            EXPECT_EQ(piece->GetLineRenderer()->SharedMaterial()->Shader(), Engine::ShaderKind::UnlitColor);
+            EXPECT_TRUE(piece->GetGameObject().ActiveSelf());
+        }
     }
 
     runtime.RunUntil([&] { return Engine::Time::GameTime() - cutTime >= 2.05; }, kFrame, 200);
-    EXPECT_FALSE(origin->GetGameObject().ActiveSelf());
-    EXPECT_FALSE(target->GetGameObject().ActiveSelf());
+    for (Rope* piece : {origin, target}) {
+        EXPECT_FALSE(piece->GetGameObject().ActiveSelf());
+        EXPECT_FALSE(piece->Hook()->GetGameObject().ActiveSelf());
+    }
     EXPECT_FALSE(rope->Fade().IsActive());
+}
+
+TEST_F(RopeCutTest, EachPieceDanglesFromTheEndItStillHangsOnAndIsDrawnThere) {
+    StrokeAcrossSegment(*rope, 7);
+    const double cutTime = Engine::Time::GameTime();
+    struct Track {
+        Rope* piece;
+        Vector3 hangsOn;  // world
+        Vector3 freeEndAtCut;
+        float length;
+        float lowest = 1e9f;
+    };
+    std::vector<Track> tracks;
+    for (Rope* piece : {rope->CutRopeOrigin(), rope->CutRopeTarget()})
+        tracks.push_back({piece, piece->ConnectedPoint(), piece->GetTransform().Position(),
+                          piece->GetJoint()->MaxDistance()});
+    // The anchor-side piece hangs on the anchor, the body-side one on the body.
+    EXPECT_LT(glm::distance(tracks[0].hangsOn, Vector3(-1.0f, 2.0f, 0.0f)), 1e-5f);
+    EXPECT_LT(glm::distance(tracks[1].hangsOn, Vector3(1.0f, 0.0f, 0.0f)), 1e-5f);
+
+    while (Engine::Time::GameTime() - cutTime < 1.9) {
+        Frames(1);
+        for (Track& t : tracks) {
+            const Vector3 end = t.piece->GetTransform().Position();
+            t.lowest = std::min(t.lowest, end.y);
+            // Held at its length (a little stretch), never flung away.
+            EXPECT_LT(glm::distance(end, t.hangsOn), t.length * 1.05f);
+            // Its curve runs from its free end to the end it hangs on, every frame.
+            const Engine::LineRenderer& line = *t.piece->GetLineRenderer();
+            EXPECT_LT(glm::distance(line.WorldPosition(0), end), 1e-4f);
+            EXPECT_LT(glm::distance(line.WorldPosition(line.PositionCount() - 1), t.piece->ConnectedPoint()), 1e-4f);
+        }
+    }
+    for (const Track& t : tracks) {
+        SCOPED_TRACE(t.piece->Name());
+        // The free end fell and swung down to hang below its hold.
+        const Vector3 end = t.piece->GetTransform().Position();
+        EXPECT_LT(end.y, t.freeEndAtCut.y - 0.1f);
+        EXPECT_LT(t.lowest, t.hangsOn.y - 0.8f * t.length);
+        EXPECT_GT(glm::length(t.piece->GetComponent<Engine::Rigidbody>()->Velocity()) +
+                      std::abs(end.x - t.freeEndAtCut.x),
+                  0.05f);
+    }
+}
+
+TEST_F(RopeCutTest, AFreeEndComesToLieOnTheStageInsteadOfPassingThroughIt) {
+    // A floor half a metre below the weight; the body-side piece is longer than that.
+    auto* floor = new GameObject("Floor");
+    floor->SetLayer(Engine::Layers::NameToLayer("Stage"));
+    floor->GetTransform().SetPosition({0.0f, -0.75f, 0.0f});
+    floor->AddComponent<Engine::BoxCollider>().SetSize({10.0f, 0.5f, 4.0f});
+    StrokeAcrossSegment(*rope, 3);
+    Rope* target = rope->CutRopeTarget();
+    ASSERT_GT(target->GetJoint()->MaxDistance(), 1.0f);
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 110; ++frame) {
+        Frames(1);
+        lowest = std::min(lowest, target->GetTransform().Position().y);
+    }
+    // Down onto the floor's top (y = -0.5), a step's worth of give at most.
+    EXPECT_GT(lowest, -0.55f);
+    EXPECT_LT(target->GetTransform().Position().y, -0.4f);
+}
+
+// A weight on two ropes, with a twin far to the side whose cut rope has no
+// pieces: cutting one rope must move both weights alike.
+TEST_F(LevelTest, CutPiecesNeverPullOnTheBodyTheyHangFrom) {
+    struct Rig {
+        Engine::Rigidbody* weight;
+        Rope* cut;
+    };
+    auto make = [&](float x) {
+        Engine::Rigidbody& weight = Body("Weight" + std::to_string(int(x)), {x, 0.0f, 0.0f});
+        weight.SetMass(0.3f);
+        Rope& left = AddRope("Left" + std::to_string(int(x)), {x - 1.0f, 2.0f, 0.0f}, weight, 1.05f);
+        AddRope("Right" + std::to_string(int(x)), {x + 1.0f, 2.0f, 0.0f}, weight, 1.05f);
+        return Rig{&weight, &left};
+    };
+    const Rig with = make(0.0f);
+    const Rig without = make(16.0f);
+    for (Rope* piece : {without.cut->CutRopeOrigin(), without.cut->CutRopeTarget()})
+        Engine::Object::DestroyImmediate(&piece->GetGameObject());
+    auto* marker = new GameObject("Marker", &objects->GetTransform());
+    level->SetGoal({Goal(marker->GetTransform(), {50.0f, 0.0f, 0.0f})}, {});
+    level->Initialize(&owner);
+    Frames(60);
+    const Vector3 offset(16.0f, 0.0f, 0.0f);
+    ASSERT_LT(glm::distance(with.weight->Position() + offset, without.weight->Position()), 1e-4f);
+
+    // The same cut on both (the stroke follows each rope's own curve).
+    StrokeAcrossSegment(*with.cut, 7);
+    StrokeAcrossSegment(*without.cut, 7);
+    ASSERT_TRUE(with.cut->HasBeenCut());
+    ASSERT_TRUE(without.cut->HasBeenCut());
+    ASSERT_TRUE(with.cut->CutRopeTarget()->GetGameObject().ActiveSelf());
+    float worst = 0.0f;
+    for (int frame = 0; frame < 110; ++frame) {
+        Frames(1);
+        worst = std::max(worst, glm::distance(with.weight->Position() + offset, without.weight->Position()));
+    }
+    // A 50 g end pulling on a 300 g weight would be centimetres off by now.
+    EXPECT_LT(worst, 1e-3f);
 }
 
 TEST_F(RopeCutTest, DestroyingTheLevelMidFadeEndsTheFadeQuietly) {

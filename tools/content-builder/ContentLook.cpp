@@ -6,6 +6,7 @@
 #include "game/MaterialSetting.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Tanglet::Content {
@@ -63,6 +64,8 @@ bool WriteLooks(const std::filesystem::path& assetsRoot) {
         {"Materials/SilhouetteNavy", ShaderKind::UnlitTransparent, {0.3f, 0.4f, 0.6f, 0.4f}, false, false},
         // Props, shared by both looks.
         {kFitting, ShaderKind::ToonLit, {0.42f, 0.38f, 0.42f, 1}, true, false, ink, 2.0f},
+        // Warm and bright against both stages and the grey fittings.
+        {kFittingAttention, ShaderKind::ToonLit, {1.0f, 0.62f, 0.08f, 1}, true, false, ink, 3.0f},
         {kBalloon, ShaderKind::ToonLit, {0.95f, 0.3f, 0.3f, 1}, true, true, ink, 3.0f},
         {kHat, ShaderKind::ToonLit, {0.25f, 0.22f, 0.3f, 1}, true, true, ink, 3.0f},
         {kCan, ShaderKind::ToonLit, {0.35f, 0.72f, 0.55f, 1}, true, true, ink, 3.0f},
@@ -75,8 +78,12 @@ bool WriteLooks(const std::filesystem::path& assetsRoot) {
     };
     std::map<std::string, std::shared_ptr<Material>> made;
     bool ok = true;
+    // The back walls stand metres behind the puppet: a shadow thrown that far
+    // floats free of what casts it, so only the floor shows shadows.
+    const std::set<std::string> backdrops = {kWall, "Materials/StageWallCream"};
     for (const MaterialRecipe& recipe : recipes) {
         auto m = Make(recipe);
+        if (backdrops.count(recipe.path)) m->SetReceiveShadows(false);
         made[recipe.path] = m;
         ok &= Resources::WriteDataAssetFile(*m, assetsRoot / (recipe.path + ".json"));
     }

@@ -16,6 +16,7 @@ inline constexpr const char* kWall = "Materials/StageWallPale";
 inline constexpr const char* kRope = "Materials/RopeCocoa";
 inline constexpr const char* kSilhouette = "Materials/SilhouetteInk";
 inline constexpr const char* kFitting = "Materials/RopeFitting";
+inline constexpr const char* kFittingAttention = "Materials/RopeFittingAttention";  // the fitting that pulses
 inline constexpr const char* kBalloon = "Materials/PropBalloon";
 inline constexpr const char* kHat = "Materials/PropHat";
 inline constexpr const char* kCan = "Materials/PropCan";

@@ -4,10 +4,12 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SpringJoint.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/AttentionAnimation.h"
 #include "game/Level.h"
 #include "game/Rope.h"
 #include "tools/content-builder/Authoring.h"
+#include "tools/content-builder/ContentLook.h"
 #include "tools/content-builder/PropBuilder.h"
 #include "tools/content-builder/StageLayout.h"
 
@@ -23,6 +25,8 @@ GameObject* Place(const GameObject& original, GameObject& parent, const std::str
     copy->GetTransform().SetParent(&parent.GetTransform(), false);
     return copy;
 }
+
+constexpr float kAttentionFittingSize = 0.34f;  // m, twice a plain fitting
 
 // The way down, in the can's space, once it hangs at rest from its handle.
 Vector3 CanStreamDirection() { return glm::normalize(-kCanHandlePoint); }
@@ -54,13 +58,15 @@ GameObject* BuildLevel(const LevelDesign& design, const LevelParts& parts) {
             // The can hangs level from two ropes; once it hangs from its handle
             // alone, the stream falls onto the pot on the floor below the spout.
             const float dropToFloor = prop.position.y + 0.3f - kGroundY;
-            GameObject* can = BuildWateringCan(objects, prop.position, CanStreamDirection(), dropToFloor);
-            const Vector3 handle = can->GetTransform().TransformPoint(kCanHandlePoint);
             const Vector3 down = CanStreamDirection();
+            // Where the spout comes to rest once the can hangs from its handle.
+            const Vector3 handle = prop.position + kCanHandlePoint;
             const Vector3 spout(0.34f, 0.1f, 0.0f);
             // Turn the can so its handle-to-centre line points straight down.
             const Quaternion hang = Math::FromToRotation(down, {0.0f, -1.0f, 0.0f});
             const Vector3 spoutWorld = handle + hang * (spout - kCanHandlePoint);
+            // The drops fall into the pot, whose walls hide them down to the floor.
+            BuildWateringCan(objects, prop.position, down, dropToFloor, spoutWorld.y - kGroundY);
             BuildFlowerpot(objects, {spoutWorld.x, kGroundY, 0.0f});
         }
     }
@@ -81,9 +87,14 @@ GameObject* BuildLevel(const LevelDesign& design, const LevelParts& parts) {
         const Vector3 attach = body->GetTransform().TransformPoint(r.point);
         joint->SetMaxDistance(glm::length(attach - r.anchor) + r.slack);
         if (r.surplus) surplus.push_back(rope->GetComponent<Rope>());
-        // The very first rope to cut pulses to catch the eye.
-        if (r.surplus && surplus.size() == 1 && design.name == "Level_001")
-            rope->GetComponent<Rope>()->AnchorRenderer()->GetGameObject().AddComponent<AttentionAnimation>();
+        // The very first rope to cut pulses to catch the eye: its fitting is
+        // drawn large and bright, so that the pulse reads at phone size.
+        if (r.surplus && surplus.size() == 1 && design.name == "Level_001") {
+            RendererComponent* fitting = rope->GetComponent<Rope>()->AnchorRenderer();
+            if (auto* mesh = dynamic_cast<MeshRenderer*>(fitting)) mesh->SetSize(Vector3(kAttentionFittingSize));
+            fitting->SetSharedMaterial(Resources::Load<Material>(MaterialPaths::kFittingAttention));
+            fitting->GetGameObject().AddComponent<AttentionAnimation>();
+        }
     }
 
     std::vector<Level::GoalPosition> goals;

@@ -19,6 +19,8 @@
 #include "tools/content-builder/LevelDesign.h"
 #include "tools/content-builder/RopeBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace Tanglet::Content {
@@ -95,7 +97,7 @@ GameObject* BuildHat(GameObject* parent, GameObject& head) {
 }
 
 GameObject* BuildWateringCan(GameObject* parent, const Vector3& position, const Vector3& streamDirection,
-                             float streamLength) {
+                             float streamLength, float pourDrop) {
     GameObject* can = NewObject(kWateringCanBody, parent, position);
     auto& body = can->AddComponent<Rigidbody>();
     body.SetMass(1.5f);
@@ -113,20 +115,28 @@ GameObject* BuildWateringCan(GameObject* parent, const Vector3& position, const 
     GameObject* spout = NewObject("SpoutPoint", can, {0.34f, 0.1f, 0.0f});
     NewObject("WaterSurfacePoint", can, {0.0f, 0.06f, 0.0f});
 
+    // The drops leave the spout down the stream and fall until they reach the pot.
+    const Vector3 down = glm::normalize(streamDirection);
     auto* water = NewObject("WaterStream", spout);
+    water->GetTransform().SetLocalRotation(Math::LookRotation(down, {1.0f, 0.0f, 0.0f}));
     auto& particles = water->AddComponent<ParticleSystem>();
     particles.SetSharedMaterial(Resources::Load<Material>(MaterialPaths::kWater));
     particles.SetLooping(true);
     particles.SetRateOverTime(40.0f);
-    particles.SetStartLifetime(0.7f);
-    particles.SetStartSpeed(0.6f);
+    constexpr float kDropSpeed = 0.6f;  // m/s out of the spout
+    constexpr float kGravity = 9.81f;
+    const float fall = std::max(pourDrop, 0.1f);
+    particles.SetStartLifetime((std::sqrt(kDropSpeed * kDropSpeed + 2.0f * kGravity * fall) - kDropSpeed) / kGravity);
+    particles.SetStartSpeed(kDropSpeed);
+    // A narrow stream that lands in the pot rather than around it, and stays
+    // visible all the way down (the pot hides the end of it).
+    SetFields(particles, {{"coneAngle", 4.0f}, {"fadeOut", false}});
     particles.SetStartSize(0.05f);
     particles.SetGravityModifier(1.0f);
     particles.SetStartColor({0.5f, 0.75f, 1.0f, 0.9f});
     particles.SetRandomSeed(7);
 
     // The stream's volume reaches from the spout down to the pot below.
-    const Vector3 down = glm::normalize(streamDirection);
     GameObject* area = NewObject(Flowerpot::kWaterName, spout, down * (streamLength * 0.5f));
     area->GetTransform().SetLocalRotation(Math::FromToRotation({0.0f, 1.0f, 0.0f}, down));
     auto& trigger = area->AddComponent<CapsuleCollider>();
@@ -146,10 +156,14 @@ GameObject* BuildFlowerpot(GameObject* parent, const Vector3& position) {
     trigger.SetIsTrigger(true);
     trigger.SetCenter({0.0f, 0.35f, 0.0f});
     trigger.SetSize({0.4f, 0.7f, 0.4f});
-    Visual(pot, "Pot", {0.0f, 0.13f, 0.0f}, Vector3(0.0f), PrimitiveType::Cylinder, {0.3f, 0.13f, 0.3f},
-           MaterialPaths::kPot);
+    GameObject* body = Visual(pot, "Pot", {0.0f, 0.13f, 0.0f}, Vector3(0.0f), PrimitiveType::Cylinder,
+                              {0.3f, 0.13f, 0.3f}, MaterialPaths::kPot);
     Visual(pot, "Rim", {0.0f, 0.27f, 0.0f}, Vector3(0.0f), PrimitiveType::Cylinder, {0.36f, 0.025f, 0.36f},
            MaterialPaths::kPot);
+    // Solid from the floor to the rim, so that a falling can lands on it.
+    auto& solid = body->AddComponent<BoxCollider>();
+    solid.SetCenter({0.0f, kFlowerpotHeight * 0.5f - 0.13f, 0.0f});
+    solid.SetSize({0.34f, kFlowerpotHeight, 0.34f});
     // The flower waits inside the pot and rises to the growth point when it blooms.
     GameObject* flower = NewObject("Flower", pot, {0.0f, -0.22f, 0.0f});
     Visual(flower, "Stem", {0.0f, 0.15f, 0.0f}, Vector3(0.0f), PrimitiveType::Cylinder, {0.025f, 0.15f, 0.025f},

@@ -17,6 +17,11 @@ using namespace Engine;
 namespace {
 
 constexpr float kLineWidth = 0.045f;  // m
+// A cut piece's free end: light and a little damped, so it swings out within its fade.
+constexpr float kPieceEndMass = 0.05f;  // kg
+constexpr float kPieceEndDrag = 0.8f;
+constexpr float kTetherSpring = 400.0f;  // N/m
+constexpr float kTetherDamper = 0.5f;    // N*s/m
 
 }  // namespace
 
@@ -43,10 +48,14 @@ MeshRenderer& AddFitting(GameObject& parent, const char* name, float size) {
 
 }  // namespace
 
-// A piece exerts nothing on the puppet: it only draws for its 2-second fade.
+// The piece's own joint only records where it hangs (it pulls nothing); the
+// tether from its kinematic hook is what holds the falling end.
 Rope& AddCutPiece(GameObject& rope, const char* name, Rigidbody* connected, float lineWidth, float knotSize,
                   float maxDistance) {
     GameObject* piece = NewObject(name, &rope);
+    auto& end = piece->AddComponent<Rigidbody>();
+    end.SetMass(kPieceEndMass);
+    end.SetDrag(kPieceEndDrag);
     auto& joint = piece->AddComponent<SpringJoint>();
     joint.SetSpring(0.0f);
     joint.SetDamper(0.0f);
@@ -58,6 +67,19 @@ Rope& AddCutPiece(GameObject& rope, const char* name, Rigidbody* connected, floa
     auto& component = piece->AddComponent<Rope>();
     component.SetReferences(&line, &joint, nullptr, nullptr, &knot);
     piece->SetActive(false);
+
+    GameObject* hook = NewObject(std::string(name) + "Hook", &rope);
+    auto& hookBody = hook->AddComponent<Rigidbody>();
+    hookBody.SetIsKinematic(true);
+    hookBody.SetUseGravity(false);
+    auto& tether = hook->AddComponent<SpringJoint>();
+    tether.SetSpring(kTetherSpring);
+    tether.SetDamper(kTetherDamper);
+    tether.SetAutoConfigureConnectedAnchor(false);
+    tether.SetConnectedBody(&end);
+    tether.SetMaxDistance(maxDistance);
+    component.SetHook(&hookBody);
+    hook->SetActive(false);
     return component;
 }
 

@@ -15,8 +15,9 @@ Engine::GameObject* BuildRope();
 
 // The curve's line renderer of a rope or string, in the object's own space.
 Engine::LineRenderer& AddRopeLine(Engine::GameObject& object, float width);
-// An inactive cut piece below a rope: a spring joint that exerts nothing (it
-// only draws for its fade), its line and a knot.
+// An inactive cut piece below a rope: a light body for its free end, a
+// spring joint that records where it hangs and exerts nothing, its line, a
+// knot, and beside it the piece's kinematic hook with the tether.
 Rope& AddCutPiece(Engine::GameObject& rope, const char* name, Engine::Rigidbody* connected, float lineWidth,
                   float knotSize, float maxDistance);
 

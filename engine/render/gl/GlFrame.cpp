@@ -233,7 +233,8 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         SetMatrix(_toon, "uLightViewProjection", _lightViewProjection);
         glUniform1f(_toon.Uniform("uNormalOffset"), _shadowTexelWorld * 1.5f);
         glUniform1f(_toon.Uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(_shadowResolution, 1)));
-        glUniform1f(_toon.Uniform("uShadowStrength"), _shadowValid ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f);
+        const float shadowStrength = _shadowValid ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f;
+        const GLint shadowStrengthUniform = _toon.Uniform("uShadowStrength");
         const Vector3 dir = Math::Normalized(light.direction);
         glUniform3f(_toon.Uniform("uLightDirection"), dir.x, dir.y, dir.z);
         glUniform3f(_toon.Uniform("uLightColor"), light.color.r * light.intensity, light.color.g * light.intensity,
@@ -245,7 +246,9 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, _shadowValid ? _shadowTexture : 0);
         for (uint32_t i : toon) {
-            bindMain(_toon, frame.items[i].material);
+            const DrawMaterial& m = frame.items[i].material;
+            glUniform1f(shadowStrengthUniform, m.receiveShadows ? shadowStrength : 0.0f);
+            bindMain(_toon, m);
             drawMesh(_toon, frame.items[i], true);
         }
         glActiveTexture(GL_TEXTURE1);
@@ -275,7 +278,7 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         }
     }
     glDisable(GL_CULL_FACE);
-    DrawLines(frame, camera, viewProjection);
+    DrawLines(frame, camera, viewProjection, false);
 
     if (!_transparent.empty()) {
         // Back to front by view depth of each item's centre.
@@ -295,6 +298,13 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    // Fading lines blend over everything opaque and do not hide what lies behind them.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawLines(frame, camera, viewProjection, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     DrawParticles(frame, camera, viewProjection);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -320,13 +330,15 @@ void GlRenderer::DrawColored(const std::vector<ColoredVertex>& vertices, const s
     _stats.triangles += static_cast<int>(indices.size() / 3);
 }
 
-void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection) {
+void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
+                           bool transparent) {
     std::vector<ColoredVertex>& v = _scratchVertices;
     std::vector<uint32_t> indices;
     v.clear();
     const Vector3 eye = camera.parameters.position;
     const Vector3 forward = camera.parameters.rotation * Vector3(0, 0, 1);
     for (const LineStrip& strip : frame.lines) {
+        if (strip.transparent != transparent) continue;
         if (!InMask(camera.cullingMask, strip.layer) || strip.pointCount < 2) continue;
         if (strip.firstPoint + strip.pointCount > frame.linePoints.size()) continue;
         const Vector3* p = &frame.linePoints[strip.firstPoint];

@@ -140,7 +140,9 @@ private:
 
     void RenderShadowMap(const RenderFrame& frame);
     void RenderCamera(const RenderFrame& frame, const CameraView& camera);
-    void DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection);
+    // The opaque lines, or the transparent ones.
+    void DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
+                   bool transparent);
     void DrawParticles(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection);
     void DrawColored(const std::vector<ColoredVertex>& vertices, const std::vector<uint32_t>& indices,
                      const Matrix4x4& viewProjection, GLuint texture);

@@ -84,6 +84,17 @@ TEST_F(BoxSceneTest, BoxShadowAndOutlineLandWhereTheCameraMathSays) {
     EXPECT_FALSE(IsDark(image.GetColor(x + 8, y)));
 }
 
+TEST_F(BoxSceneTest, AWallThatReceivesNoShadowsStaysLitBehindTheBox) {
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.items[0].material.receiveShadows = false;
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    const CameraParameters& cam = frame.cameras[0].parameters;
+    // Where the shadow would fall (see above), the wall is as bright as elsewhere.
+    EXPECT_NEAR(Luma(ScreenColor(image, cam, {1.2f, -1.2f, 5})), Luma(ScreenColor(image, cam, {-1.2f, 1.2f, 5})), 0.02f);
+    EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition)));
+}
+
 TEST_F(BoxSceneTest, WithoutShadowsOrOutlineTheWallAndSilhouetteStayPlain) {
     RenderFrame frame = Scene(renderer->ScreenSize());
     frame.light.shadows = false;
@@ -198,6 +209,24 @@ TEST_F(BoxSceneTest, LinesParticlesAndTransparentQuadsDrawOverTheWall) {
     EXPECT_GT(mixed.g, 0.5f);
     EXPECT_GT(mixed.b, 0.3f);
     EXPECT_LT(mixed.b, 0.8f);
+}
+
+TEST_F(BoxSceneTest, ATransparentLineBlendsByItsAlphaAndAnOpaqueOneIgnoresIt) {
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.light.shadows = false;
+    const Vector3 faded[] = {{-3, 1, 4}, {3, 1, 4}};
+    const Vector3 solid[] = {{-3, -1, 4}, {3, -1, 4}};
+    frame.AddLine(faded, 0.3f, {0, 0, 0, 0.25f}, 0, true);
+    frame.AddLine(solid, 0.3f, {0, 0, 0, 0.25f}, 0, false);
+    renderer->Render(frame);
+    const Image image = renderer->ReadTarget();
+    const CameraParameters& cam = frame.cameras[0].parameters;
+    const Color wall = ScreenColor(image, cam, {-2, 0, 4});
+    const Color blended = ScreenColor(image, cam, {-2, 1, 4});
+    // A quarter black over the wall keeps three quarters of the wall.
+    EXPECT_NEAR(blended.b, 0.75f * wall.b, 0.05f);
+    EXPECT_NEAR(blended.g, 0.75f * wall.g, 0.05f);
+    EXPECT_TRUE(IsDark(ScreenColor(image, cam, {-2, -1, 4})));
 }
 
 TEST_F(BoxSceneTest, OverlayQuadsAreClippedInScreenPixels) {
