@@ -17,6 +17,7 @@ struct PlatformSystem::Surface final : IRenderSurface {
     bool ShowsFrames() const override { return !window->Headless(); }
     Vector2Int DrawableSize() const override { return window->DrawableSize(); }
     void SwapBuffers() override { window->SwapBuffers(); }
+    void MakeCurrent() override { window->MakeCurrent(); }
 };
 
 namespace {
@@ -34,6 +35,7 @@ public:
             bool ShowsFrames() const override { return false; }
             Vector2Int DrawableSize() const override { return window->DrawableSize(); }
             void SwapBuffers() override {}
+            void MakeCurrent() override { window->MakeCurrent(); }
         };
         auto surface = std::make_shared<Offscreen>();
         surface->window = std::move(window);

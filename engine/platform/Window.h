@@ -41,6 +41,8 @@ public:
     // Appends the events that came in since the last call.
     virtual void PollEvents(std::vector<InputEvent>& events) = 0;
     virtual void SwapBuffers() = 0;
+    // Makes this window's GL context the current one.
+    virtual void MakeCurrent() = 0;
 
     // Automation (scripted runs, tests): queues what a user would cause.
     // Window points have the top-left origin in window units.

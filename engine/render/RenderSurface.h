@@ -23,6 +23,9 @@ public:
     virtual Vector2Int DrawableSize() const = 0;
     // Called after the renderer has presented into the default framebuffer.
     virtual void SwapBuffers() = 0;
+    // Makes the surface's context current. GL names belong to one context:
+    // a renderer must be started and torn down with its own one current.
+    virtual void MakeCurrent() = 0;
 };
 
 // Makes a surface with a current context when none was attached: a runtime

@@ -53,6 +53,12 @@ void RenderSystem::AttachSurface(std::shared_ptr<IRenderSurface> surface) {
 
 void RenderSystem::DropRenderer() {
     _primitiveMeshes = {};
+    if (!_renderer) return;
+    // Whoever made the next surface made its context current; the old
+    // renderer's names mean nothing there (deleting them fails with
+    // GL_INVALID_VALUE, or deletes the wrong objects), so it goes with its
+    // own context current.
+    if (_surface) _surface->MakeCurrent();
     _renderer.reset();
 }
 
@@ -70,6 +76,7 @@ Renderer* RenderSystem::GetRenderer() {
         _rendererFailed = true;
         return nullptr;
     }
+    if (_surface) _surface->MakeCurrent();
     std::unique_ptr<Renderer> renderer = Renderer::Create(_screen.width, _screen.height);
     if (!renderer) {
         _rendererFailed = true;  // Create logged why
