@@ -6,7 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DeviceProfile.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/platform/RunLoop.h"
 #include "engine/render/RenderSystem.h"
@@ -14,7 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 #include "game/LevelTable.h"
 #include "game/Rope.h"
 

@@ -2,7 +2,7 @@
 // or runs it headless at a fixed 1/60 s step; can write the frame at a given
 // game time to a PNG.
 
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"

@@ -5,7 +5,7 @@
 // size on the desktop; pointer positions are converted into them.
 
 #include "engine/platform/DeviceProfile.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <memory>
 #include <string>

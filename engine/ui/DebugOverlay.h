@@ -7,7 +7,7 @@
 //   UI::DebugOverlay overlay(renderer);
 //   overlay.AddWindow([] { ImGui::Begin("Debug"); ImGui::End(); });
 
-#include "engine/platform/DevOverlay.h"
+#include "engine/ui/DevOverlay.h"
 #include "engine/ui/UiSystem.h"
 
 #include <cstdint>

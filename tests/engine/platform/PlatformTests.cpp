@@ -1,5 +1,5 @@
 #include "engine/core/Log.h"
-#include "engine/platform/DevOverlay.h"
+#include "engine/ui/DevOverlay.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/ScreenMapping.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 #include "engine/ui/UiSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsRaycaster.h"
+#include "engine/ui/PhysicsRaycaster.h"
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"

@@ -3,7 +3,7 @@
 // open a frame, make ImGui calls, and hand the draw list to the renderer
 // (RenderFrame::ui). Its font atlas lives in the renderer.
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
 

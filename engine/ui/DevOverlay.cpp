@@ -1,4 +1,4 @@
-#include "engine/platform/DevOverlay.h"
+#include "engine/ui/DevOverlay.h"
 
 #include <imgui.h>
 

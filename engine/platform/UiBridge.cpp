@@ -1,4 +1,4 @@
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/Screen.h"

@@ -1,5 +1,5 @@
 // Pointer events reaching 3D colliders through a camera's physics raycaster.
-#include "engine/physics/PhysicsRaycaster.h"
+#include "engine/ui/PhysicsRaycaster.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
