@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Primitives.h"
@@ -181,11 +182,18 @@ void RenderSystem::BuildFrame(RenderFrame& frame, std::span<Camera* const> camer
     for (Camera* camera : cameras) {
         CameraView view = camera->View();
         if (const auto& target = camera->TargetTexture()) view.target = target->GpuTarget(_renderer);
+        const Scene* scene = camera->GetGameObject().GetScene();
+        view.scene = scene ? scene->Id() : 0;
         frame.cameras.push_back(view);
     }
     RenderCollector collector(*this, frame, _renderer);
     for (const Ref<RendererComponent>& r : _renderers)
-        if (RendererComponent* c = r.Get(); c && c->IsActiveAndEnabled()) c->Collect(collector);
+        if (RendererComponent* c = r.Get(); c && c->IsActiveAndEnabled()) {
+            const Scene* scene = c->GetGameObject().GetScene();
+            frame.collectingScene = scene ? scene->Id() : 0;
+            c->Collect(collector);
+        }
+    frame.collectingScene = 0;
     if (withOverlays) CollectOverlays(frame);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -34,15 +35,28 @@ bool PhysicsRaycaster::RaycastScreenPoint(Vector2 screenPoint, UI::WorldRaycastH
     const Camera* camera = GetComponent<Camera>();
     if (!camera || !camera->IsActiveAndEnabled()) return false;
     const Ray ray = camera->ScreenPointToRay(screenPoint);
-    Physics::RaycastHit found;
-    if (!Physics::Raycast(ray.origin, ray.direction, found, camera->FarClipPlane(), camera->CullingMask() & EventMask(),
-                          Physics::QueryTriggerInteraction::Collide))
-        return false;
-    hit.gameObject = &found.collider->GetGameObject();
-    // The ray starts on the near plane; pointer hits measure from the camera.
-    hit.distance = found.distance + glm::distance(camera->GetTransform().Position(), ray.origin);
-    hit.point = found.point;
-    return true;
+    // One physics world holds every scene: colliders of another scene (a
+    // scene loaded on top, or the one below it) are looked through.
+    const Scene* scene = camera->GetGameObject().GetScene();
+    constexpr float kStepPast = 1e-4f;
+    constexpr int kMostSkipped = 32;
+    float travelled = 0;
+    for (int i = 0; i <= kMostSkipped; ++i) {
+        Physics::RaycastHit found;
+        const Vector3 origin = ray.origin + ray.direction * travelled;
+        if (!Physics::Raycast(origin, ray.direction, found, camera->FarClipPlane() - travelled,
+                              camera->CullingMask() & EventMask(), Physics::QueryTriggerInteraction::Collide))
+            return false;
+        travelled += found.distance + kStepPast;
+        GameObject& object = found.collider->GetGameObject();
+        if (scene && object.GetScene() != scene) continue;
+        hit.gameObject = &object;
+        // The ray starts on the near plane; pointer hits measure from the camera.
+        hit.distance = travelled - kStepPast + glm::distance(camera->GetTransform().Position(), ray.origin);
+        hit.point = found.point;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace Engine
