@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/platform/ProgramStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "game/Rope.h"
@@ -37,25 +38,16 @@ constexpr const char* kUsage =
     "LEVEL is a resource path (Levels/Level_001) or a table entry (Gimmick_50:0);\n"
     "TABLE is a table name (Gimmick_50) or its resource path (LevelTables/Gimmick_50)";
 
-std::string DeviceList() {
-    std::string names;
-    for (const std::string& n : DeviceProfiles::Names()) names += (names.empty() ? "" : ", ") + n;
-    return names;
-}
-
 bool IsTable(const std::string& name) {
     return name.starts_with("LevelTables/") ||
            (name.find(':') == std::string::npos && !name.starts_with("Levels/") && !LevelsOfTable(name).empty());
 }
 
-int Render(const std::string& level, const std::string& out, bool goal, const DeviceProfile& profile,
+int Render(const std::string& level, const std::string& out, bool goal, DisplayChoice display,
            const std::string& setting) {
     Runtime runtime(RuntimeOptions());
-    Screen::SetDevice({profile.width, profile.height, profile.dpi, profile.safeArea});
-    WindowSettings settings;
-    settings.profile = profile.name;
-    settings.headless = true;
-    if (!PlatformSystem::Current().OpenWindow(settings)) return 1;
+    display.headless = true;
+    if (!ProgramStartup::SetUpScreen(display, "render", true)) return 1;
     AuthorStage stage(setting);
     auto levelTemplate = LoadLevelTemplate(level);
     if (!levelTemplate) {
@@ -90,18 +82,16 @@ int main(int argc, char** argv) {
     CommandLine cl("tanglet-author", std::string("The game inside the authoring environment.\n") + kUsage);
     cl.SharedOptions()
         .Positionals("COMMAND ARGUMENT", 2, 2)
-        .Flag("headless", "render offscreen, without a window")
-        .Value("device", "NAME", "device profile to show: " + DeviceList() + " (default: phone)")
         .Value("out", "FILE", "render: the PNG to write; play --headless: a screenshot of the last frame")
         .Flag("goal", "render: show the goal pose instead of the start")
         .Value("frames", "N", "play --headless: frames to run (default 300)")
         .Value("setting", "NAME", "play, render: material setting (default: OutlinePink)")
         .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)");
+    ProgramStartup::AddDisplayOptions(cl);
     cl.ParseOrExit(argc, argv);
     const std::string command = cl.Free()[0];
     const std::string argument = cl.Free()[1];
-    const DeviceProfile* profile = DeviceProfiles::Find(cl.Get("device", "phone"));
-    if (!profile) cl.FailAndExit(fmt::format("unknown device '{}' (known: {})", cl.Get("device", ""), DeviceList()));
+    const DisplayChoice display = ProgramStartup::ChooseDisplay(cl);
     const auto frames = cl.GetInteger("frames", 300);
     const auto orders = cl.GetInteger("orders", 20);
     if (!orders || *orders < 1) cl.FailAndExit(cl.Error().empty() ? "option '--orders' must be at least 1" : cl.Error());
@@ -134,15 +124,13 @@ int main(int argc, char** argv) {
         for (const std::string& level : levels) status |= BakeLevel(level) ? 0 : 1;
     } else if (command == "render") {
         if (!cl.Has("out")) cl.FailAndExit("render needs --out FILE.png");
-        status = Render(argument, *cl.Get("out"), cl.Has("goal"), *profile, cl.Get("setting", "OutlinePink"));
+        status = Render(argument, *cl.Get("out"), cl.Has("goal"), display, cl.Get("setting", "OutlinePink"));
     } else if (command == "play") {
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        const bool headless = cl.Has("headless") || (driver && std::strcmp(driver, "offscreen") == 0);
         PlayOptions options;
         options.level = argument;
-        options.headless = headless;
+        options.headless = display.headless;
         options.frames = *frames;
-        options.device = profile->name;
+        options.device = display.profile->name;
         options.materialSetting = cl.Get("setting", "OutlinePink");
         options.screenshot = cl.Get("out", "");
         status = Play(options);

@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/platform/ProgramStartup.h"
 #include "engine/platform/UiBridge.h"
 #include "game/LevelTable.h"
 #include "game/Rope.h"
@@ -78,17 +79,10 @@ int Play(const PlayOptions& options) {
     runtimeOptions.simulatedRealTime = options.headless;
     Runtime runtime(runtimeOptions);
     Time::SetTargetFrameRate(60);
-    const DeviceProfile* profile = DeviceProfiles::Find(options.device);
-    Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
     UI::UiBridge uiBridge;
-    WindowSettings settings;
-    settings.profile = options.device;
-    settings.headless = options.headless;
-    settings.title = "Tanglet author";
-    if (!PlatformSystem::Current().OpenWindow(settings)) {
-        fmt::print(stderr, "play: no window could be opened (try --headless)\n");
+    if (!ProgramStartup::SetUpScreen({DeviceProfiles::Find(options.device), options.headless}, "play", true,
+                                     "Tanglet author"))
         return 1;
-    }
 
     Playlist playlist(options.level);
     AuthorStage stage(options.materialSetting);

@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/platform/ProgramStartup.h"
 #include "engine/platform/RunLoop.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -38,17 +39,6 @@ size_t CountObjects(const GameObject& root, size_t& components) {
     return n;
 }
 
-std::string DeviceList() {
-    std::string names;
-    for (const std::string& n : DeviceProfiles::Names()) names += (names.empty() ? "" : ", ") + n;
-    return names;
-}
-
-bool EnvironmentIsHeadless() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && std::strcmp(driver, "offscreen") == 0;
-}
-
 // Writes the screen as last drawn; false (logged) when there is nothing to write.
 bool WriteScreenshot(const std::string& file) {
     const Image shot = RenderSystem::Current().CaptureScreen();
@@ -68,20 +58,17 @@ int main(int argc, char** argv) {
     cl.SharedOptions()
         .Value("scene", "NAME", "scene to load from Scenes/ (default: Demo)")
         .Value("frames", "N", "frames to run (headless default: 60; windowed: until the window closes)")
-        .Flag("headless", "render offscreen, without a window")
-        .Value("device", "NAME", "device profile to show: " + DeviceList() + " (default: phone)")
         .Value("screenshot", "FILE", "write the frame at --at to FILE as PNG (headless: then exit)")
         .Value("at", "SECONDS", "game time of the screenshot (default: 0, the first frame)");
+    ProgramStartup::AddDisplayOptions(cl);
     cl.ParseOrExit(argc, argv);
     const auto frames = cl.GetInteger("frames", 60);
     if (!frames || *frames < 0) cl.FailAndExit(cl.Error().empty() ? "option '--frames' must not be negative" : cl.Error());
     const auto at = cl.GetNumber("at", 0.0);
     if (!at || *at < 0) cl.FailAndExit(cl.Error().empty() ? "option '--at' must not be negative" : cl.Error());
     if (cl.Has("at") && !cl.Has("screenshot")) cl.FailAndExit("option '--at' needs '--screenshot'");
-    const std::string device = cl.Get("device", "phone");
-    const DeviceProfile* profile = DeviceProfiles::Find(device);
-    if (!profile) cl.FailAndExit(fmt::format("unknown device '{}' (known: {})", device, DeviceList()));
-    const bool headless = cl.Has("headless") || EnvironmentIsHeadless();
+    const DisplayChoice display = ProgramStartup::ChooseDisplay(cl);
+    const bool headless = display.headless;
     const std::optional<std::string> screenshot = cl.Get("screenshot");
 
     Application app;
@@ -95,19 +82,12 @@ int main(int argc, char** argv) {
     {
         Runtime runtime(options);
         Time::SetTargetFrameRate(60);
-        Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
         UI::UiBridge uiBridge;
         // Headless runs draw only when something asks for it; the render
         // system then opens its own offscreen context.
-        if (!headless || screenshot) {
-            WindowSettings settings;
-            settings.profile = device;
-            settings.headless = headless;
-            if (!PlatformSystem::Current().OpenWindow(settings)) {
-                fmt::print(stderr, "tanglet: no window could be opened (try --headless)\n");
-                Application::SetCurrent(nullptr);
-                return 1;
-            }
+        if (!ProgramStartup::SetUpScreen(display, "tanglet", !headless || screenshot)) {
+            Application::SetCurrent(nullptr);
+            return 1;
         }
 
         const std::string sceneName = cl.Get("scene", "Demo");
