@@ -194,8 +194,13 @@ float Level::TapHitRadius(int screenWidth, int screenHeight) {
     return 20.0f * k;
 }
 
-const Engine::Camera* Level::MainCamera() {
-    const Engine::Camera* camera = Engine::Camera::Main();
+void Level::SetCamera(Engine::Camera* camera) { _camera = camera; }
+
+const Engine::Camera* Level::CutCamera() {
+    if (const Engine::Camera* own = _camera.Get()) return own;
+    // The level's own scene: a scene loaded on top with a main camera of its
+    // own (My Room) must not take the level's cuts.
+    const Engine::Camera* camera = Engine::Camera::MainIn(GetGameObject().GetScene());
     if (!camera && !_warnedNoCamera) {
         Engine::Log::Warning("Level \"{}\": there is no main camera; cuts are ignored", GetGameObject().Name());
         _warnedNoCamera = true;
@@ -205,7 +210,7 @@ const Engine::Camera* Level::MainCamera() {
 
 void Level::Cut(const Vector3& tapPoint) {
     if (_gameOver) return;
-    const Engine::Camera* camera = MainCamera();
+    const Engine::Camera* camera = CutCamera();
     if (!camera) return;
     const float radius = TapHitRadius(Engine::Screen::Width(), Engine::Screen::Height());
     const Vector2 point(tapPoint.x, tapPoint.y);
@@ -220,7 +225,7 @@ void Level::Cut(const Vector3& tapPoint) {
 
 void Level::Cut(const Vector3& start, const Vector3& end) {
     if (_gameOver) return;
-    const Engine::Camera* camera = MainCamera();
+    const Engine::Camera* camera = CutCamera();
     if (!camera) return;
     const Vector2 from(start.x, start.y);
     const Vector2 to(end.x, end.y);

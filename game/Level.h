@@ -84,6 +84,12 @@ public:
     void OnMoveStart();
     void OnMoveEnd();
 
+    // The camera whose screen the cut points are on, set by the level's
+    // owner; while none is set (or it is gone) the main camera of the
+    // level's own scene.
+    void SetCamera(Engine::Camera* camera);
+    const Engine::Camera* CutCamera();
+
     // A tap at a screen point (pixels; z ignored): cuts at most one rope.
     void Cut(const Engine::Vector3& tapPoint);
     // A drag step between two screen points (pixels; z ignored): cuts every rope it crosses.
@@ -121,7 +127,6 @@ private:
     void OnRopeCut(Rope& rope);
     bool AllRopesCut() const;
     bool IsSurplus(const Rope& rope) const;
-    const Engine::Camera* MainCamera();
     void ReportProgress();
     void CheckReferences();
 
@@ -139,6 +144,7 @@ private:
     int _ropeScore = 0;
 
     Engine::WaitForSeconds _checkWait{kCheckIntervalSeconds};  // one wait for every pass
+    Engine::Ref<Engine::Camera> _camera;
     bool _warnedNoCamera = false;
 };
 

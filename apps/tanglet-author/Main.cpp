@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/platform/ProgramStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "game/ABTestParameters.h"
@@ -43,12 +44,6 @@ constexpr const char* kUsage =
     "  render LEVEL --out PNG  screenshot of the level at its start (--goal: at its goal pose)\n"
     "LEVEL is a resource path (Levels/Level_001) or a table entry (Gimmick_50:0);\n"
     "TABLE is a table name (Gimmick_50) or its resource path (LevelTables/Gimmick_50)";
-
-std::string DeviceList() {
-    std::string names;
-    for (const std::string& n : DeviceProfiles::Names()) names += (names.empty() ? "" : ", ") + n;
-    return names;
-}
 
 // Stems of the JSON files in a folder of the assets ("Gimmick_50"), sorted.
 std::vector<std::string> AssetNames(const std::filesystem::path& root, const char* folder) {
@@ -106,17 +101,11 @@ bool IsTable(const std::string& name) {
     return std::filesystem::exists(Resources::FileFor("LevelTables/" + name, ".json"), ec);
 }
 
-int Render(const std::string& level, const std::string& out, bool goal, const DeviceProfile& profile,
+int Render(const std::string& level, const std::string& out, bool goal, DisplayChoice display,
            const std::string& setting) {
     Runtime runtime(RuntimeOptions());
-    Screen::SetDevice({profile.width, profile.height, profile.dpi, profile.safeArea});
-    WindowSettings settings;
-    settings.profile = profile.name;
-    settings.headless = true;
-    if (!PlatformSystem::Current().OpenWindow(settings)) {
-        fmt::print(stderr, "render: no offscreen window could be opened\n");
-        return 1;
-    }
+    display.headless = true;
+    if (!ProgramStartup::SetUpScreen(display, "render", true)) return 1;
     if (level.find(':') != std::string::npos)
         if (const std::string problem = TableProblem(level.substr(0, level.find(':'))); !problem.empty()) {
             fmt::print(stderr, "render: {}\n", problem);
@@ -164,13 +153,12 @@ int main(int argc, char** argv) {
     CommandLine cl("tanglet-author", std::string("The game inside the authoring environment.\n") + kUsage);
     cl.SharedOptions()
         .Positionals("COMMAND ARGUMENT", 2, 2)
-        .Flag("headless", "render offscreen, without a window")
-        .Value("device", "NAME", "device profile to show: " + DeviceList() + " (default: phone)")
         .Value("out", "FILE", "render: the PNG to write; play --headless: a screenshot of the last frame")
         .Flag("goal", "render: show the goal pose instead of the start")
         .Value("frames", "N", "play --headless: frames to run (default 300)")
         .Value("setting", "NAME", "play, render: material setting (default: OutlinePink)")
         .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)");
+    ProgramStartup::AddDisplayOptions(cl);
     if (!cl.Parse(argc, argv)) cl.FailAndExit(cl.Error());
     const std::filesystem::path root = AssetsRootOf(cl);
     const std::vector<std::string> settingNames = AssetNames(root, "MaterialSettings");
@@ -185,8 +173,7 @@ int main(int argc, char** argv) {
     const std::string argument = cl.Free()[1];
     if (command != "play" && command != "bake" && command != "validate" && command != "render")
         cl.FailAndExit(fmt::format("unknown command '{}'", command));
-    const DeviceProfile* profile = DeviceProfiles::Find(cl.Get("device", "phone"));
-    if (!profile) cl.FailAndExit(fmt::format("unknown device '{}' (known: {})", cl.Get("device", ""), DeviceList()));
+    const DisplayChoice display = ProgramStartup::ChooseDisplay(cl);
     const auto frames = cl.GetInteger("frames", 300, 0);
     if (!frames) cl.FailAndExit(cl.Error());
     const auto orders = cl.GetInteger("orders", 20, 1, std::numeric_limits<int>::max());
@@ -251,10 +238,9 @@ int main(int argc, char** argv) {
             status |= BakeLevel(level) ? 0 : 1;
         }
     } else if (command == "render") {
-        status = Render(argument, *cl.Get("out"), cl.Has("goal"), *profile, setting);
+        status = Render(argument, *cl.Get("out"), cl.Has("goal"), display, setting);
     } else if (command == "play") {
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        const bool headless = cl.Has("headless") || (driver && std::strcmp(driver, "offscreen") == 0);
+        const bool headless = display.headless;
         std::string problem;
         if (!headless && !HasDisplay())
             problem = "there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); use --headless";
@@ -270,7 +256,7 @@ int main(int argc, char** argv) {
             options.level = argument;
             options.headless = headless;
             options.frames = *frames;
-            options.device = profile->name;
+            options.device = display.profile->name;
             options.materialSetting = setting;
             options.screenshot = cl.Get("out", "");
             status = Play(options);

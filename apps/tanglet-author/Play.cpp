@@ -7,7 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DeviceProfile.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/platform/RunLoop.h"
 #include "engine/render/RenderSystem.h"
@@ -15,7 +15,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/ProgramStartup.h"
+#include "engine/platform/UiBridge.h"
 #include "game/LevelTable.h"
 #include "game/Rope.h"
 
@@ -80,17 +81,10 @@ int Play(const PlayOptions& options) {
     runtimeOptions.simulatedRealTime = options.headless;
     Runtime runtime(runtimeOptions);
     Time::SetTargetFrameRate(60);
-    const DeviceProfile* profile = DeviceProfiles::Find(options.device);
-    Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
     UI::UiBridge uiBridge;
-    WindowSettings settings;
-    settings.profile = options.device;
-    settings.headless = options.headless;
-    settings.title = "Tanglet author";
-    if (!PlatformSystem::Current().OpenWindow(settings)) {
-        fmt::print(stderr, "play: no window could be opened (try --headless)\n");
+    if (!ProgramStartup::SetUpScreen({DeviceProfiles::Find(options.device), options.headless}, "play", true,
+                                     "Tanglet author"))
         return 1;
-    }
 
     Playlist playlist(options.level);
     AuthorStage stage(options.materialSetting);

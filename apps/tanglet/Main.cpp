@@ -2,7 +2,7 @@
 // or runs it headless at a fixed 1/60 s step; can write the frame at a given
 // game time to a PNG.
 
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 #include "engine/core/Application.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/CommandLine.h"
@@ -15,6 +15,7 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/platform/ProgramStartup.h"
 #include "engine/platform/RunLoop.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -40,17 +41,6 @@ size_t CountObjects(const GameObject& root, size_t& components) {
         return true;
     });
     return n;
-}
-
-std::string DeviceList() {
-    std::string names;
-    for (const std::string& n : DeviceProfiles::Names()) names += (names.empty() ? "" : ", ") + n;
-    return names;
-}
-
-bool EnvironmentIsHeadless() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
 // A window needs a display server to show on; without one the window
@@ -83,21 +73,18 @@ int main(int argc, char** argv) {
     cl.SharedOptions()
         .Value("scene", "NAME", "scene to load from Scenes/ (default: Demo)")
         .Value("frames", "N", "frames to run (headless default: 60; windowed: until the window closes)")
-        .Flag("headless", "render offscreen, without a window")
-        .Value("device", "NAME", "device profile to show: " + DeviceList() + " (default: phone)")
         .Value("screenshot", "FILE", "write the frame at --at to FILE as PNG (headless: then exit)")
         .Value("at", "SECONDS", "game time of the screenshot (default: 0, the first frame)")
         .Value("audio-out", "FILE.wav", "record everything played to FILE.wav instead of the speakers");
+    ProgramStartup::AddDisplayOptions(cl);
     cl.ParseOrExit(argc, argv);
     const auto frames = cl.GetInteger("frames", 60, 0);
     if (!frames) cl.FailAndExit(cl.Error());
     const auto at = cl.GetNumber("at", 0.0, 0.0);
     if (!at) cl.FailAndExit(cl.Error());
     if (cl.Has("at") && !cl.Has("screenshot")) cl.FailAndExit("option '--at' needs '--screenshot'");
-    const std::string device = cl.Get("device", "phone");
-    const DeviceProfile* profile = DeviceProfiles::Find(device);
-    if (!profile) cl.FailAndExit(fmt::format("unknown device '{}' (known: {})", device, DeviceList()));
-    const bool headless = cl.Has("headless") || EnvironmentIsHeadless();
+    const DisplayChoice display = ProgramStartup::ChooseDisplay(cl);
+    const bool headless = display.headless;
     const std::optional<std::string> screenshot = cl.Get("screenshot");
     if (const std::string problem = cl.SharedFolderProblem(); !problem.empty()) {
         fmt::print(stderr, "tanglet: {}\n", problem);
@@ -121,19 +108,12 @@ int main(int argc, char** argv) {
     {
         Runtime runtime(options);
         Time::SetTargetFrameRate(60);
-        Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
         UI::UiBridge uiBridge;
         // Headless runs draw only when something asks for it; the render
         // system then opens its own offscreen context.
-        if (!headless || screenshot) {
-            WindowSettings settings;
-            settings.profile = device;
-            settings.headless = headless;
-            if (!PlatformSystem::Current().OpenWindow(settings)) {
-                fmt::print(stderr, "tanglet: no window could be opened (try --headless)\n");
-                Application::SetCurrent(nullptr);
-                return 1;
-            }
+        if (!ProgramStartup::SetUpScreen(display, "tanglet", !headless || screenshot)) {
+            Application::SetCurrent(nullptr);
+            return 1;
         }
 
         const std::string sceneName = cl.Get("scene", "Demo");

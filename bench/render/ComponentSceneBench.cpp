@@ -135,7 +135,7 @@ bool Ready(benchmark::State& state, ComponentStage& s) {
         state.SkipWithError("no headless GL context");
         return false;
     }
-    if (!s.font) s.font = Font::LoadDefault(*RenderSystem::Current().GetRenderer());
+    if (!s.font) s.font = Font::LoadDefault(RenderSystem::Current().SharedRenderer());
     return true;
 }
 

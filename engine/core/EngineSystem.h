@@ -1,7 +1,8 @@
 #pragma once
 // An engine system (physics, rendering, tweens, input...) plugs into the
 // runtime's frame through these hooks. Systems are created on first use with
-// Runtime::System<T>() and live until the runtime ends, after every object.
+// Runtime::System<T>(), or installed behind an interface with
+// Runtime::Install<I>(), and live until the runtime ends, after every object.
 
 namespace Engine {
 

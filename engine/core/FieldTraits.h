@@ -295,8 +295,7 @@ void DeclareAll(TypeInfo& info) {
 
 template <class T>
 const TypeInfo& RegisterComponentType(const char* name) {
-    TypeInfo& info = TypeRegistry::Add(name);
-    info.cppType = &typeid(T);
+    TypeInfo& info = TypeRegistry::Add(name, typeid(T));
     info.addTo = [](GameObject& go) -> Component* { return &go.AddComponent<T>(); };
     info.downcast = [](Object* o) -> void* { return static_cast<T*>(static_cast<Component*>(o)); };
     DeclareAll<T>(info);
@@ -305,8 +304,7 @@ const TypeInfo& RegisterComponentType(const char* name) {
 
 template <class T>
 const TypeInfo& RegisterDataAssetType(const char* name) {
-    TypeInfo& info = TypeRegistry::Add(name);
-    info.cppType = &typeid(T);
+    TypeInfo& info = TypeRegistry::Add(name, typeid(T));
     info.create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
     info.downcast = [](Object* o) -> void* { return static_cast<T*>(static_cast<DataAsset*>(o)); };
     DeclareAll<T>(info);

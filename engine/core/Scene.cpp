@@ -12,7 +12,14 @@
 
 namespace Engine {
 
-Scene::Scene(std::string name) : _name(std::move(name)) {}
+namespace {
+uint32_t NextSceneId() {
+    static uint32_t last = 0;
+    return ++last;
+}
+}  // namespace
+
+Scene::Scene(std::string name) : _name(std::move(name)), _id(NextSceneId()) {}
 
 Scene::~Scene() {
     for (GameObject* g : _roots) {

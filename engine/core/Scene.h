@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeInfo.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& Name() const { return _name; }
+    // Unique among the scenes of this process, never 0 (0 stands for "no
+    // scene" where cameras and renderers are matched up).
+    uint32_t Id() const { return _id; }
     bool IsLoaded() const { return _loaded; }
     const std::vector<GameObject*>& GetRootGameObjects() const { return _roots; }
 
@@ -35,6 +39,7 @@ private:
     friend class SceneManager;
 
     std::string _name;
+    uint32_t _id;
     std::vector<GameObject*> _roots;  // owned
     bool _loaded = true;
 };

@@ -109,7 +109,10 @@ class FieldList;  // engine/core/FieldTraits.h
 // Global registry of named stored types.
 class TypeRegistry {
 public:
-    static TypeInfo& Add(std::string name);
+    // The entry for `name`, made for `cppType` on the first call. Stops with a
+    // message when the name is already taken by another C++ type: stored
+    // files name types by class name alone, so two must never share one.
+    static TypeInfo& Add(std::string name, const std::type_info& cppType);
     static const TypeInfo* Find(std::string_view name);
     static std::vector<const TypeInfo*> All();
 };

@@ -12,7 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/render/DynamicMeshSource.h"
+#include "engine/core/DynamicMeshSource.h"
 
 #include <vector>
 

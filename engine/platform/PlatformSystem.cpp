@@ -17,13 +17,15 @@ struct PlatformSystem::Surface final : IRenderSurface {
     bool ShowsFrames() const override { return !window->Headless(); }
     Vector2Int DrawableSize() const override { return window->DrawableSize(); }
     void SwapBuffers() override { window->SwapBuffers(); }
+    void MakeCurrent() override { window->MakeCurrent(); }
 };
 
 namespace {
 
 // Headless runs that draw without opening a window get an offscreen one.
-[[maybe_unused]] const bool g_headlessFactory = [] {
-    RenderSystem::SetDefaultSurfaceFactory([]() -> std::shared_ptr<IRenderSurface> {
+class HeadlessSurfaceFactory final : public IRenderSurfaceFactory {
+public:
+    std::shared_ptr<IRenderSurface> MakeSurface() override {
         WindowSettings settings;
         settings.headless = true;
         std::unique_ptr<Window> window = Window::Create(settings);
@@ -33,13 +35,19 @@ namespace {
             bool ShowsFrames() const override { return false; }
             Vector2Int DrawableSize() const override { return window->DrawableSize(); }
             void SwapBuffers() override {}
+            void MakeCurrent() override { window->MakeCurrent(); }
         };
         auto surface = std::make_shared<Offscreen>();
         surface->window = std::move(window);
         return surface;
-    });
+    }
+};
+
+[[maybe_unused]] const bool g_headlessFactory = [] {
+    Runtime::SetDefaultMaker<IRenderSurfaceFactory>([] { return std::make_unique<HeadlessSurfaceFactory>(); });
     return true;
 }();
+
 
 }  // namespace
 

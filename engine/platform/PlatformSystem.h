@@ -11,7 +11,7 @@
 //   int token = platform.AddInputListener([](const InputEvent& e) { ... });
 
 #include "engine/core/EngineSystem.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/Window.h"
 
 #include <functional>

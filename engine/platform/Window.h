@@ -5,7 +5,7 @@
 // size on the desktop; pointer positions are converted into them.
 
 #include "engine/platform/DeviceProfile.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +41,8 @@ public:
     // Appends the events that came in since the last call.
     virtual void PollEvents(std::vector<InputEvent>& events) = 0;
     virtual void SwapBuffers() = 0;
+    // Makes this window's GL context the current one.
+    virtual void MakeCurrent() = 0;
 
     // Automation (scripted runs, tests): queues what a user would cause.
     // Window points have the top-left origin in window units.

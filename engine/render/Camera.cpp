@@ -3,6 +3,8 @@
 #include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -11,9 +13,13 @@ namespace Engine {
 
 TANGLET_REGISTER_COMPONENT(Camera)
 
-Camera* Camera::Main() {
+Camera* Camera::Main() { return MainIn(Runtime::HasCurrent() ? Runtime::Current().ActiveScene() : nullptr); }
+
+Camera* Camera::MainIn(const Scene* scene) {
+    if (!scene) return nullptr;
     for (Camera* c : RenderSystem::Current().Cameras())
-        if (c->_isMain || c->GetGameObject().Name() == "Main Camera") return c;
+        if ((c->_isMain || c->GetGameObject().Name() == "Main Camera") && c->GetGameObject().GetScene() == scene)
+            return c;
     return nullptr;
 }
 

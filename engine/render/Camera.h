@@ -42,9 +42,13 @@ public:
         f("isMainCamera", &Camera::_isMain);
     }
 
-    // The enabled camera on an object named "Main Camera" or marked as the
-    // main camera, the first enabled of them; null when there is none.
+    // The main camera of the active scene: the first enabled camera of that
+    // scene on an object named "Main Camera" or marked as the main camera;
+    // null when there is none. A scene loaded on top with a main camera of
+    // its own does not change it.
     static Camera* Main();
+    // The same for the given scene (a level cuts through its own scene's).
+    static Camera* MainIn(const Scene* scene);
     // Enabled cameras, lowest depth first (ties in the order they were enabled).
     static std::vector<Camera*> AllCameras();
 

@@ -32,7 +32,11 @@ int PixelSize(float size) { return std::clamp(static_cast<int>(std::lround(size)
 
 }  // namespace
 
-std::unique_ptr<Font> Font::Load(Renderer& renderer, const std::vector<FontFace>& faces) {
+std::unique_ptr<Font> Font::Load(const std::shared_ptr<Renderer>& renderer, const std::vector<FontFace>& faces) {
+    if (!renderer) {
+        Log::Error("Font: no renderer to keep the glyph atlas on");
+        return nullptr;
+    }
     std::vector<std::unique_ptr<Face>> loaded;
     for (const FontFace& f : faces) {
         auto face = std::make_unique<Face>();
@@ -63,16 +67,18 @@ std::unique_ptr<Font> Font::Load(Renderer& renderer, const std::vector<FontFace>
     return std::unique_ptr<Font>(new Font(renderer, std::move(loaded)));
 }
 
-std::unique_ptr<Font> Font::LoadDefault(Renderer& renderer) {
+std::unique_ptr<Font> Font::LoadDefault(const std::shared_ptr<Renderer>& renderer) {
     return Load(renderer, {{TANGLET_DEFAULT_FONT, 0}, {TANGLET_FALLBACK_FONT, 0}});
 }
 
-Font::Font(Renderer& renderer, std::vector<std::unique_ptr<Face>> faces)
+Font::Font(const std::shared_ptr<Renderer>& renderer, std::vector<std::unique_ptr<Face>> faces)
     : _renderer(renderer), _faces(std::move(faces)) {
-    _atlas = _renderer.CreateTexture("FontAtlas", Image(_atlasSize, _atlasSize, {255, 255, 255, 0}), true);
+    _atlas = renderer->CreateTexture("FontAtlas", Image(_atlasSize, _atlasSize, {255, 255, 255, 0}), true);
 }
 
-Font::~Font() { _renderer.DestroyTexture(_atlas); }
+Font::~Font() {
+    if (auto renderer = _renderer.lock()) renderer->DestroyTexture(_atlas);
+}
 
 bool Font::HasGlyph(char32_t cp) const {
     for (const auto& f : _faces)
@@ -109,7 +115,9 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetGlyphBitmapBox(&face->info, index, scale, scale, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
-    if (w > 0 && h > 0) {
+    const std::shared_ptr<Renderer> renderer = _renderer.lock();
+    Image* atlas = renderer ? renderer->TexturePixels(_atlas) : nullptr;
+    if (w > 0 && h > 0 && atlas) {
         if (_shelfX + w + 1 > _atlasSize) {
             _shelfX = 0;
             _shelfY += _shelfHeight + 1;
@@ -121,15 +129,14 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
             Log::Warning("Font: glyph atlas full at {} glyphs; cleared", _glyphs.size());
             _glyphs.clear();
             _shelfX = _shelfY = _shelfHeight = 0;
-            *_renderer.TexturePixels(_atlas) = Image(_atlasSize, _atlasSize, {255, 255, 255, 0});
+            *atlas = Image(_atlasSize, _atlasSize, {255, 255, 255, 0});
         }
         std::vector<unsigned char> bitmap(static_cast<size_t>(w) * static_cast<size_t>(h));
         stbtt_MakeGlyphBitmap(&face->info, bitmap.data(), w, h, w, scale, scale, index);
-        Image& atlas = *_renderer.TexturePixels(_atlas);
         // stb's rows run top-down; the atlas keeps the engine's bottom-up rows.
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-                atlas.SetPixel(_shelfX + c, _shelfY + (h - 1 - r),
+                atlas->SetPixel(_shelfX + c, _shelfY + (h - 1 - r),
                                {255, 255, 255, bitmap[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]});
         const float inv = 1.0f / static_cast<float>(_atlasSize);
         glyph.uv0 = {static_cast<float>(_shelfX) * inv, static_cast<float>(_shelfY) * inv};
@@ -214,7 +221,7 @@ void Font::Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const 
         }
     }
     if (_dirty) {
-        _renderer.ApplyTexture(_atlas);
+        if (auto renderer = _renderer.lock()) renderer->ApplyTexture(_atlas);
         _dirty = false;
     }
 }

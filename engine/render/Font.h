@@ -2,6 +2,12 @@
 // TrueType text through a glyph atlas. A font is a chain of faces: a glyph
 // missing from one comes from the next (Latin first, then CJK). Glyphs are
 // rasterised on first use at the pixel size asked for and kept.
+//
+// GPU resources follow one rule across the engine (Texture2D, RenderTexture,
+// Font, the developer overlay, the UI's caches): their holder keeps the
+// renderer they live on weakly, frees them only while that renderer still
+// exists, and makes them anew when handed a different renderer. A renderer
+// is replaced when the program opens its window; its resources go with it.
 
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
@@ -35,9 +41,11 @@ struct TextStyle {
 class Font {
 public:
     // Null, with a logged error naming the file, when a face cannot be read.
-    static std::unique_ptr<Font> Load(Renderer& renderer, const std::vector<FontFace>& faces);
+    // The atlas lives on `renderer`; once that renderer is gone the font
+    // draws nothing (its quads name a texture nobody has) and frees nothing.
+    static std::unique_ptr<Font> Load(const std::shared_ptr<Renderer>& renderer, const std::vector<FontFace>& faces);
     // DejaVu Sans with Noto Sans CJK behind it.
-    static std::unique_ptr<Font> LoadDefault(Renderer& renderer);
+    static std::unique_ptr<Font> LoadDefault(const std::shared_ptr<Renderer>& renderer);
     ~Font();
 
     // Lays the text out inside box (screen pixels) and appends its quads.
@@ -47,6 +55,8 @@ public:
     // Whether some face has a glyph for the code point.
     bool HasGlyph(char32_t codePoint) const;
     TextureHandle Atlas() const { return _atlas; }
+    // Whether the font's atlas lives on this renderer.
+    bool BelongsTo(const Renderer* renderer) const { return renderer && _renderer.lock().get() == renderer; }
     float LineHeight(float size) const;
 
 private:
@@ -60,11 +70,11 @@ private:
         std::u32string text;
         float width = 0;
     };
-    Font(Renderer& renderer, std::vector<std::unique_ptr<Face>> faces);
+    Font(const std::shared_ptr<Renderer>& renderer, std::vector<std::unique_ptr<Face>> faces);
     const Glyph& GetGlyph(char32_t cp, int pixelSize);
     std::vector<Line> Layout(const std::u32string& text, int pixelSize, float maxWidth);
 
-    Renderer& _renderer;
+    std::weak_ptr<Renderer> _renderer;
     std::vector<std::unique_ptr<Face>> _faces;
     TextureHandle _atlas;
     int _atlasSize = 1024;

@@ -12,7 +12,7 @@
 #include "engine/render/EnumField.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture2D.h"
-#include "engine/tween/ColorTarget.h"
+#include "engine/core/ColorTarget.h"
 
 #include <string_view>
 

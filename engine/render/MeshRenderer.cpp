@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/render/DynamicMeshSource.h"
+#include "engine/core/DynamicMeshSource.h"
 #include "engine/render/RenderCollector.h"
 #include "engine/render/Renderer.h"
 

@@ -16,7 +16,7 @@ DrawMaterial RenderCollector::Resolve(const Material& material) {
 
 void RenderCollector::AddItem(MeshHandle mesh, const Material& material, const Matrix4x4& world, int layer,
                               bool castShadows) {
-    _frame.items.push_back({mesh, Resolve(material), world, layer, castShadows});
+    _frame.items.push_back({mesh, Resolve(material), world, layer, castShadows, _frame.collectingScene});
 }
 
 }  // namespace Engine

@@ -10,6 +10,7 @@ void RenderFrame::Clear() {
     particles.clear();
     particleBatches.clear();
     ui.clear();
+    collectingScene = 0;
 }
 
 void RenderFrame::AddLine(std::span<const Vector3> points, float width, const Color& color, int layer,
@@ -23,6 +24,7 @@ void RenderFrame::AddLine(std::span<const Vector3> points, float width, const Co
     strip.layer = layer;
     strip.transparent = transparent;
     linePoints.insert(linePoints.end(), points.begin(), points.end());
+    strip.scene = collectingScene;
     lines.push_back(strip);
 }
 
@@ -35,6 +37,7 @@ void RenderFrame::AddParticles(std::span<const Particle> batch, TextureHandle te
     b.additive = additive;
     b.layer = layer;
     particles.insert(particles.end(), batch.begin(), batch.end());
+    b.scene = collectingScene;
     particleBatches.push_back(b);
 }
 

@@ -27,6 +27,7 @@ struct CameraView {
     CameraClear clear = CameraClear::ColorAndDepth;
     RenderTextureHandle target;        // none: the screen
     uint32_t cullingMask = 0xFFFFFFFFu; // bit n draws layer n
+    uint32_t scene = 0;                 // Scene::Id it draws; 0: every scene
 };
 
 struct DrawItem {
@@ -35,6 +36,7 @@ struct DrawItem {
     Matrix4x4 world{1.0f};
     int layer = 0;
     bool castShadows = true;
+    uint32_t scene = 0;  // Scene::Id of its renderer; 0: seen by every camera
 };
 
 // A polyline drawn as a flat ribbon that faces the camera; points in world space.
@@ -45,6 +47,7 @@ struct LineStrip {
     Color color = Color::Black();
     int layer = 0;
     bool transparent = false;  // blended by its alpha, after the opaque scene
+    uint32_t scene = 0;
 };
 
 struct Particle {
@@ -59,6 +62,7 @@ struct ParticleBatch {
     TextureHandle texture;  // none: a soft round dot
     bool additive = false;
     int layer = 0;
+    uint32_t scene = 0;
 };
 
 struct RenderFrame {
@@ -71,6 +75,9 @@ struct RenderFrame {
     std::vector<ParticleBatch> particleBatches;
     // Drawn over every camera, in order, in screen pixels; not owned.
     std::vector<const UiDrawList*> ui;
+    // Stamped on what is added from now on: the scene of the renderer that
+    // is collecting (the render system sets it around each one).
+    uint32_t collectingScene = 0;
 
     void Clear();
     void AddLine(std::span<const Vector3> points, float width, const Color& color, int layer = 0,

@@ -23,10 +23,19 @@ public:
     virtual Vector2Int DrawableSize() const = 0;
     // Called after the renderer has presented into the default framebuffer.
     virtual void SwapBuffers() = 0;
+    // Makes the surface's context current. GL names belong to one context:
+    // a renderer must be started and torn down with its own one current.
+    virtual void MakeCurrent() = 0;
 };
 
-// Makes a surface with a current context when none was attached (the
-// platform layer installs one that opens a headless window).
-using RenderSurfaceFactory = std::function<std::shared_ptr<IRenderSurface>()>;
+// Makes a surface with a current context when none was attached: a runtime
+// service (Runtime::Install<IRenderSurfaceFactory>); the platform layer's
+// default maker opens a headless window.
+class IRenderSurfaceFactory {
+public:
+    virtual ~IRenderSurfaceFactory() = default;
+    // A new surface with its context current, or null (logged) when none can be had.
+    virtual std::shared_ptr<IRenderSurface> MakeSurface() = 0;
+};
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Primitives.h"
@@ -14,11 +15,6 @@
 namespace Engine {
 
 namespace {
-
-RenderSurfaceFactory& DefaultFactory() {
-    static RenderSurfaceFactory factory;
-    return factory;
-}
 
 template <class T>
 void AddUnique(std::vector<Ref<T>>& list, T& item) {
@@ -49,8 +45,6 @@ RenderSystem::~RenderSystem() {
 RenderSystem& RenderSystem::Current() { return Runtime::Current().System<RenderSystem>(); }
 RenderSystem* RenderSystem::Find() { return Runtime::HasCurrent() ? Runtime::Current().FindSystem<RenderSystem>() : nullptr; }
 
-void RenderSystem::SetDefaultSurfaceFactory(RenderSurfaceFactory factory) { DefaultFactory() = std::move(factory); }
-
 void RenderSystem::AttachSurface(std::shared_ptr<IRenderSurface> surface) {
     if (surface == _surface) return;
     DropRenderer();
@@ -60,6 +54,12 @@ void RenderSystem::AttachSurface(std::shared_ptr<IRenderSurface> surface) {
 
 void RenderSystem::DropRenderer() {
     _primitiveMeshes = {};
+    if (!_renderer) return;
+    // Whoever made the next surface made its context current; the old
+    // renderer's names mean nothing there (deleting them fails with
+    // GL_INVALID_VALUE, or deletes the wrong objects), so it goes with its
+    // own context current.
+    if (_surface) _surface->MakeCurrent();
     _renderer.reset();
 }
 
@@ -70,12 +70,14 @@ std::shared_ptr<Renderer> RenderSystem::SharedRenderer() {
 
 Renderer* RenderSystem::GetRenderer() {
     if (_renderer || _rendererFailed) return _renderer.get();
-    if (!_surface && DefaultFactory()) _surface = DefaultFactory()();
+    if (!_surface)
+        if (auto* factory = Runtime::Current().TrySystem<IRenderSurfaceFactory>()) _surface = factory->MakeSurface();
     if (!_surface) {
         Log::Error("RenderSystem: no surface to draw on (no window and no headless context); rendering is off");
         _rendererFailed = true;
         return nullptr;
     }
+    if (_surface) _surface->MakeCurrent();
     std::unique_ptr<Renderer> renderer = Renderer::Create(_screen.width, _screen.height);
     if (!renderer) {
         _rendererFailed = true;  // Create logged why
@@ -180,11 +182,18 @@ void RenderSystem::BuildFrame(RenderFrame& frame, std::span<Camera* const> camer
     for (Camera* camera : cameras) {
         CameraView view = camera->View();
         if (const auto& target = camera->TargetTexture()) view.target = target->GpuTarget(_renderer);
+        const Scene* scene = camera->GetGameObject().GetScene();
+        view.scene = scene ? scene->Id() : 0;
         frame.cameras.push_back(view);
     }
     RenderCollector collector(*this, frame, _renderer);
     for (const Ref<RendererComponent>& r : _renderers)
-        if (RendererComponent* c = r.Get(); c && c->IsActiveAndEnabled()) c->Collect(collector);
+        if (RendererComponent* c = r.Get(); c && c->IsActiveAndEnabled()) {
+            const Scene* scene = c->GetGameObject().GetScene();
+            frame.collectingScene = scene ? scene->Id() : 0;
+            c->Collect(collector);
+        }
+    frame.collectingScene = 0;
     if (withOverlays) CollectOverlays(frame);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/EnumField.h"
 #include "engine/render/Material.h"
-#include "engine/tween/ColorTarget.h"
+#include "engine/core/ColorTarget.h"
 
 #include <memory>
 

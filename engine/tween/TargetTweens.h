@@ -6,7 +6,7 @@
 // destroying the object kills the tween. Durations in seconds.
 
 #include "engine/core/Math.h"
-#include "engine/tween/ColorTarget.h"
+#include "engine/core/ColorTarget.h"
 #include "engine/tween/TweenHandle.h"
 
 namespace Engine {

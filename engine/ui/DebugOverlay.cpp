@@ -7,7 +7,7 @@
 
 namespace Engine::UI {
 
-DebugOverlay::DebugOverlay(Renderer& renderer) : _overlay(renderer) {
+DebugOverlay::DebugOverlay(const std::shared_ptr<Renderer>& renderer) : _overlay(renderer) {
     UiSystem::Current().AddOverlay(this);
     EventSystem::Current().SetInterceptor(
         [this](const InputEvent& e) { return _visible && !_windows.empty() && _overlay.HandleEvent(e); });
@@ -29,7 +29,10 @@ void DebugOverlay::RemoveWindow(uint32_t id) {
 
 const UiDrawList* DebugOverlay::BuildOverlay() {
     if (!_visible || _windows.empty()) return nullptr;
-    const Vector2 screen = UiSystem::Current().ScreenSize();
+    UiSystem& ui = UiSystem::Current();
+    if (std::shared_ptr<Renderer> renderer = ui.SharedRenderer(); renderer && !_overlay.BelongsTo(renderer.get()))
+        _overlay.SetRenderer(renderer);
+    const Vector2 screen = ui.ScreenSize();
     _overlay.BeginFrame({static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y))},
                         Time::UnscaledDeltaTime());
     const std::vector<Window> windows = _windows;

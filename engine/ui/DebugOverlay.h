@@ -7,7 +7,7 @@
 //   UI::DebugOverlay overlay(renderer);
 //   overlay.AddWindow([] { ImGui::Begin("Debug"); ImGui::End(); });
 
-#include "engine/platform/DevOverlay.h"
+#include "engine/ui/DevOverlay.h"
 #include "engine/ui/UiSystem.h"
 
 #include <cstdint>
@@ -19,7 +19,9 @@ namespace Engine::UI {
 class DebugOverlay final : public IUiOverlay {
 public:
     // Hooks into the current runtime's UiSystem and EventSystem until destroyed.
-    explicit DebugOverlay(Renderer& renderer);
+    // The overlay's font atlas starts on `renderer` and follows the UI's
+    // renderer when that changes.
+    explicit DebugOverlay(const std::shared_ptr<Renderer>& renderer);
     ~DebugOverlay() override;
     DebugOverlay(const DebugOverlay&) = delete;
     DebugOverlay& operator=(const DebugOverlay&) = delete;

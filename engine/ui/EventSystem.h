@@ -15,7 +15,7 @@
 // for frame step 1) or directly (PointerDown/PointerMove/PointerUp).
 
 #include "engine/core/EngineSystem.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/WorldRaycaster.h"
 

@@ -25,21 +25,36 @@ void UiSystem::SetScreenSize(Vector2 size) {
     _screenSize = size;
 }
 
-void UiSystem::SetRenderer(Renderer* renderer) {
-    if (renderer == _renderer) return;
+void UiSystem::SetRenderer(const std::shared_ptr<Renderer>& renderer) {
+    ForgetLostRenderer();
+    if (renderer.get() == _rendererSeen) return;
+    DropRendererResources();
     _renderer = renderer;
+    _rendererSeen = renderer.get();
+}
+
+void UiSystem::DropRendererResources() {
     // Fonts and textures belong to the renderer they were made on.
     _ownedFont.reset();
     _fontTried = false;
     _textures.clear();
 }
 
+void UiSystem::ForgetLostRenderer() {
+    if (_rendererSeen && _renderer.expired()) {
+        DropRendererResources();
+        _rendererSeen = nullptr;
+    }
+}
+
 Font* UiSystem::DefaultFont() {
+    ForgetLostRenderer();
     if (_borrowedFont) return _borrowedFont;
     if (_ownedFont) return _ownedFont.get();
-    if (!_renderer || _fontTried) return nullptr;
+    std::shared_ptr<Renderer> renderer = _renderer.lock();
+    if (!renderer || _fontTried) return nullptr;
     _fontTried = true;
-    _ownedFont = Font::LoadDefault(*_renderer);
+    _ownedFont = Font::LoadDefault(renderer);
     return _ownedFont.get();
 }
 
@@ -51,6 +66,7 @@ void UiSystem::SetTextureResolver(TextureResolver resolver) {
 }
 
 TextureHandle UiSystem::ResolveTexture(const std::string& resourcePath) {
+    ForgetLostRenderer();
     if (resourcePath.empty() || !_resolver) return {};
     auto it = _textures.find(resourcePath);
     if (it != _textures.end()) return it->second;

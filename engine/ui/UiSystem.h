@@ -8,7 +8,7 @@
 //
 //   auto& ui = UiSystem::Current();
 //   ui.SetScreenSize({1080, 2400});
-//   ui.SetRenderer(&renderer);                        // text and textures
+//   ui.SetRenderer(renderer);                         // text and textures
 //   ui.SetPresenter([&](auto& lists) { ... });        // or ui.AppendTo(frame)
 
 #include "engine/core/EngineSystem.h"
@@ -57,9 +57,13 @@ public:
     Vector2 ScreenSize() const { return _screenSize; }
     void SetScreenSize(Vector2 size);
 
-    // The renderer that holds fonts and textures; null (headless) is allowed.
-    void SetRenderer(Renderer* renderer);
-    Renderer* GetRenderer() const { return _renderer; }
+    // The renderer that holds fonts and textures, kept weakly; null
+    // (headless) is allowed. The default font and the resolved textures
+    // belong to it: they are dropped when another renderer is set or when it
+    // goes, and made again on the next one.
+    void SetRenderer(const std::shared_ptr<Renderer>& renderer);
+    Renderer* GetRenderer() const { return _renderer.lock().get(); }
+    std::shared_ptr<Renderer> SharedRenderer() const { return _renderer.lock(); }
     // The default font chain (Latin, then CJK), loaded on first use; null without a renderer.
     Font* DefaultFont();
     // Replaces the default font (borrowed; the caller keeps it alive).
@@ -91,7 +95,12 @@ public:
 
 private:
     Vector2 _screenSize{1080.0f, 1920.0f};
-    Renderer* _renderer = nullptr;
+    void DropRendererResources();
+    // Drops what belonged to a renderer that has gone since.
+    void ForgetLostRenderer();
+
+    std::weak_ptr<Renderer> _renderer;
+    const Renderer* _rendererSeen = nullptr;  // identity only; never dereferenced
     std::unique_ptr<Font> _ownedFont;
     Font* _borrowedFont = nullptr;
     bool _fontTried = false;  // a load failed once: do not retry every frame

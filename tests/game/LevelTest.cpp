@@ -1,5 +1,6 @@
 #include "tests/game/LevelFixture.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 
@@ -306,6 +307,40 @@ TEST(LevelDeterminism, AScriptedPlayRepeatsExactly) {
     }
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second);
+}
+
+TEST_F(LevelTest, CutsGoThroughTheOwnersCameraOrTheMainCameraOfTheLevelsScene) {
+    Engine::Rigidbody& body = Body("Weight", {0.0f, 0.0f, 0.0f}, true);
+    Rope& rope = AddRope("Rope", {0.0f, 2.0f, 0.0f}, body);
+    level->Initialize(&owner);
+    Frames(2);
+    // A scene on top with a main camera of its own, looking somewhere else,
+    // made the active scene (as My Room is while it is open).
+    Engine::Scene& game = *runtime.ActiveScene();
+    Engine::Scene& room = runtime.AddScene("MyRoom");
+    runtime.SetActiveScene(&room);
+    auto* roomCameraObject = new GameObject("Main Camera");
+    roomCameraObject->GetTransform().SetPosition({30.0f, 1.0f, -10.0f});
+    Engine::Camera& roomCamera = roomCameraObject->AddComponent<Engine::Camera>();
+    ASSERT_EQ(Engine::Camera::Main(), &roomCamera);
+    ASSERT_EQ(Engine::Camera::MainIn(&game), camera);
+
+    const auto strokeVia = [&](const Engine::Camera& c) {
+        const Vector3 a = c.WorldToScreenPoint({-0.5f, 1.0f, 0.0f});
+        const Vector3 b = c.WorldToScreenPoint({0.5f, 1.0f, 0.0f});
+        level->Cut(Vector3(a.x, a.y, 0.0f), Vector3(b.x, b.y, 0.0f));
+    };
+    // The room's camera does not take the level's cuts.
+    strokeVia(roomCamera);
+    EXPECT_FALSE(rope.HasBeenCut());
+    // Handed a camera by its owner, the level cuts through that one.
+    level->SetCamera(&roomCamera);
+    EXPECT_EQ(level->CutCamera(), &roomCamera);
+    strokeVia(*camera);
+    EXPECT_FALSE(rope.HasBeenCut());
+    level->SetCamera(camera);
+    strokeVia(*camera);
+    EXPECT_TRUE(rope.HasBeenCut());
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ public:
     }
 
     void SwapBuffers() override { SDL_GL_SwapWindow(_window); }
+    void MakeCurrent() override {
+        if (_context) SDL_GL_MakeCurrent(_window, _context);
+    }
 
     void InjectPointer(InputEventType type, Vector2 p) override {
         SDL_Event e{};

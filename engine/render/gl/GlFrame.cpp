@@ -19,6 +19,10 @@ namespace Engine::Gl {
 namespace {
 
 bool InMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
+// A camera draws what its culling mask takes from its own scene.
+bool Sees(const CameraView& camera, int layer, uint32_t scene) {
+    return InMask(camera.cullingMask, layer) && (camera.scene == 0 || scene == 0 || camera.scene == scene);
+}
 
 void SetMatrix(Program& p, std::string_view name, const Matrix4x4& m) {
     glUniformMatrix4fv(p.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
@@ -74,7 +78,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     const Matrix4x4 lightView = LightView(frame.light.direction);
     Vector3 receiverMin(std::numeric_limits<float>::max()), receiverMax(-std::numeric_limits<float>::max());
     std::vector<std::array<Plane, 6>> frusta;
-    std::vector<uint32_t> masks;
+    std::vector<const CameraView*> views;
     for (const CameraView& camera : frame.cameras) {
         CameraParameters p = camera.parameters;
         if (p.pixelRect.width <= 0 || p.pixelRect.height <= 0) {
@@ -82,7 +86,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
             p.pixelRect = {0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
         }
         frusta.push_back(FrustumPlanes(CameraMath::ProjectionMatrix(p) * CameraMath::ViewMatrix(p)));
-        masks.push_back(camera.cullingMask);
+        views.push_back(&camera);
     }
     auto expand = [&](const Bounds& b, Vector3& mn, Vector3& mx) {
         for (int corner = 0; corner < 8; ++corner) {
@@ -98,7 +102,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
         if (!FindMesh(item.mesh)) continue;
         bool seen = false;
         for (size_t c = 0; c < frusta.size() && !seen; ++c)
-            seen = InMask(masks[c], item.layer) && BoundsVisible(frusta[c], _itemBounds[i]);
+            seen = Sees(*views[c], item.layer, item.scene) && BoundsVisible(frusta[c], _itemBounds[i]);
         if (seen && item.material.shader == ShaderKind::ToonLit) expand(_itemBounds[i], receiverMin, receiverMax);
         anyCaster |= item.castShadows && item.material.shadowCasterPass;
     }
@@ -195,7 +199,7 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
     std::vector<uint32_t> unlit;
     for (uint32_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
-        if (!InMask(camera.cullingMask, item.layer) || !FindMesh(item.mesh)) continue;
+        if (!Sees(camera, item.layer, item.scene) || !FindMesh(item.mesh)) continue;
         if (!BoundsVisible(frustum, _itemBounds[i])) {
             ++_stats.culledItems;
             continue;
@@ -339,7 +343,7 @@ void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, c
     const Vector3 forward = camera.parameters.rotation * Vector3(0, 0, 1);
     for (const LineStrip& strip : frame.lines) {
         if (strip.transparent != transparent) continue;
-        if (!InMask(camera.cullingMask, strip.layer) || strip.pointCount < 2) continue;
+        if (!Sees(camera, strip.layer, strip.scene) || strip.pointCount < 2) continue;
         if (strip.firstPoint + strip.pointCount > frame.linePoints.size()) continue;
         const Vector3* p = &frame.linePoints[strip.firstPoint];
         const Rgba8 color = ToRgba8(strip.color);
@@ -368,7 +372,7 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraView& camer
     std::vector<uint32_t> indices;
     bool blending = false;
     for (const ParticleBatch& batch : frame.particleBatches) {
-        if (!InMask(camera.cullingMask, batch.layer)) continue;
+        if (!Sees(camera, batch.layer, batch.scene)) continue;
         if (batch.firstParticle + batch.particleCount > frame.particles.size()) continue;
         std::vector<ColoredVertex>& v = _scratchVertices;
         v.clear();

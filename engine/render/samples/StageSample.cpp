@@ -16,21 +16,23 @@ DrawMaterial Toon(Color c) {
 
 }  // namespace
 
-StageSample::StageSample(Renderer& renderer) : _renderer(renderer) {
-    _box = renderer.CreateMesh(Primitives::Box());
-    _sphere = renderer.CreateMesh(Primitives::Sphere());
-    _capsule = renderer.CreateMesh(Primitives::Capsule());
-    _plane = renderer.CreateMesh(Primitives::Plane(1));
+StageSample::StageSample(const std::shared_ptr<Renderer>& renderer) : _renderer(renderer) {
+    _box = renderer->CreateMesh(Primitives::Box());
+    _sphere = renderer->CreateMesh(Primitives::Sphere());
+    _capsule = renderer->CreateMesh(Primitives::Capsule());
+    _plane = renderer->CreateMesh(Primitives::Plane(1));
     _font = Font::LoadDefault(renderer);
 }
 
 StageSample::~StageSample() {
-    for (MeshHandle m : {_box, _sphere, _capsule, _plane}) _renderer.DestroyMesh(m);
+    if (auto renderer = _renderer.lock())
+        for (MeshHandle m : {_box, _sphere, _capsule, _plane}) renderer->DestroyMesh(m);
 }
 
 void StageSample::Build(RenderFrame& frame, float time) {
     frame.Clear();
-    const Vector2Int screen = _renderer.ScreenSize();
+    const auto renderer = _renderer.lock();
+    const Vector2Int screen = renderer ? renderer->ScreenSize() : Vector2Int{1, 1};
     _camera.position = {0, 1.2f, -9.0f};
     _camera.rotation = Math::Euler(6.0f, 0.0f, 0.0f);
     _camera.fieldOfView = 50.0f;

@@ -14,7 +14,7 @@ namespace Engine::Samples {
 class StageSample {
 public:
     // Creates the meshes and the font on the renderer.
-    explicit StageSample(Renderer& renderer);
+    explicit StageSample(const std::shared_ptr<Renderer>& renderer);
     ~StageSample();
 
     // Fills the frame for a screen of the renderer's size; time in seconds
@@ -25,7 +25,7 @@ public:
     Vector3 TorsoPosition() const { return _torso; }
 
 private:
-    Renderer& _renderer;
+    std::weak_ptr<Renderer> _renderer;  // see Font.h for the rule
     MeshHandle _box, _sphere, _capsule, _plane;
     std::unique_ptr<Font> _font;
     UiDrawList _ui;

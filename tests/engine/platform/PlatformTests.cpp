@@ -1,5 +1,5 @@
 #include "engine/core/Log.h"
-#include "engine/platform/DevOverlay.h"
+#include "engine/ui/DevOverlay.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/ScreenMapping.h"
@@ -166,9 +166,9 @@ TEST(Window, AnUnknownProfileIsRefusedNamingTheKnownOnes) {
 }
 
 TEST_F(HeadlessWindowTest, DevOverlayDrawsImGuiWindowsAndTakesThePointerOverThem) {
-    auto renderer = Renderer::Create(1080, 2400);
+    std::shared_ptr<Renderer> renderer = Renderer::Create(1080, 2400);
     ASSERT_NE(renderer, nullptr);
-    DevOverlay overlay(*renderer);
+    DevOverlay overlay(renderer);
     auto frame = [&](const InputEvent* event) {
         overlay.BeginFrame({1080, 2400}, 1.0f / 60.0f);
         ImGui::SetNextWindowPos({0, 0});

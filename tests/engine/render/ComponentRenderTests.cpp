@@ -3,6 +3,7 @@
 #include "ComponentFixture.h"
 
 #include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -70,6 +71,46 @@ TEST_F(ComponentRenderTest, BoxLandsWhereTheCameraSaysAndTheMaskHidesLayers) {
     image = rs.CaptureScreen();
     EXPECT_EQ(image.Width(), 135);
     EXPECT_TRUE(IsBlue(At(image, *camera, {-2, 2, 5})));
+}
+
+bool IsGreen(const Color& c) { return c.g > 0.5f && c.r < 0.3f && c.b < 0.3f; }
+
+TEST_F(ComponentRenderTest, ACameraDrawsOnlyItsOwnScenesRenderers) {
+    // A scene loaded on top (My Room) with a main camera and a box of its own
+    // where the game's camera looks.
+    Scene& game = *runtime.ActiveScene();
+    Scene& room = runtime.AddScene("MyRoom");
+    runtime.SetActiveScene(&room);
+    const Vector3 roomBox{-0.8f, 0.8f, 3};
+    AddMesh("RoomBox", PrimitiveType::Box, roomBox, Vector3(1), MakeMaterial({0.1f, 1, 0.1f, 1}));
+    auto target = std::make_shared<RenderTexture>(270, 480, 16);
+    Camera& roomCamera = AddCamera("Main Camera", {0, 0, -5});
+    roomCamera.SetTargetTexture(target);
+    roomCamera.SetBackgroundColor({0, 0, 0, 1});
+    runtime.SetActiveScene(&game);
+    EXPECT_EQ(Camera::Main(), camera) << "the other scene's main camera does not take over";
+    EXPECT_EQ(Camera::MainIn(&room), &roomCamera);
+
+    const RenderFrame frame = Build();
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    EXPECT_EQ(frame.cameras[0].scene, game.Id());
+    EXPECT_EQ(frame.cameras[1].scene, room.Id());
+
+    runtime.Frame(1.0f / 60.0f);
+    Image screen = RenderSystem::Current().CaptureScreen();
+    EXPECT_TRUE(IsBlue(At(screen, *camera, roomBox))) << "the room's box is not drawn into the game's camera";
+    EXPECT_TRUE(IsRed(At(screen, *camera, boxPosition)));
+
+    RenderTexture::SetActive(target.get());
+    Texture2D roomView(270, 480);
+    ASSERT_TRUE(roomView.ReadPixels({0, 0, 270, 480}, 0, 0));
+    RenderTexture::SetActive(nullptr);
+    const auto pixel = [&](Vector3 world) {
+        const Vector3 s = roomCamera.WorldToScreenPoint(world);
+        return roomView.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    EXPECT_TRUE(IsGreen(pixel(roomBox)));
+    EXPECT_FALSE(IsRed(pixel(boxPosition))) << "the game's box is not drawn into the room's camera";
 }
 
 TEST_F(ComponentRenderTest, ReadPixelsCopiesFromACamerasRenderTexture) {

@@ -10,7 +10,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Cloth.h"
-#include "engine/render/DynamicMeshSource.h"
+#include "engine/core/DynamicMeshSource.h"
 #include "engine/render/Screen.h"
 #include "tests/engine/core/TempFolder.h"
 

@@ -26,7 +26,7 @@ protected:
     }
 
     std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
+    std::shared_ptr<Renderer> renderer;
 };
 
 }  // namespace Engine::Testing

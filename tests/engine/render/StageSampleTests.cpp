@@ -13,7 +13,7 @@ protected:
 };
 
 TEST_F(StageSampleTest, TypicalStageRendersThePuppetOverAPaleStudio) {
-    Samples::StageSample stage(*renderer);
+    Samples::StageSample stage(renderer);
     RenderFrame frame;
     stage.Build(frame, 0.0f);
     renderer->SetPipelineSettings({2048, 4, 1.0f});

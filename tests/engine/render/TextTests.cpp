@@ -33,7 +33,7 @@ class TextTest : public Testing::HeadlessRenderTest {
 protected:
     void SetUp() override {
         HeadlessRenderTest::SetUp();
-        font = Font::LoadDefault(*renderer);
+        font = Font::LoadDefault(renderer);
         ASSERT_NE(font, nullptr);
     }
     void TearDown() override {
@@ -119,9 +119,9 @@ TEST_F(TextTest, AlignmentAndWrappingPlaceTheGlyphs) {
 TEST_F(TextTest, AMissingFontFileIsNamedInTheError) {
     LogCapture log;
     Log::SetEcho(false);
-    EXPECT_EQ(Font::Load(*renderer, {{"/nonexistent/Nope.ttf", 0}}), nullptr);
+    EXPECT_EQ(Font::Load(renderer, {{"/nonexistent/Nope.ttf", 0}}), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent/Nope.ttf"));
-    EXPECT_EQ(Font::Load(*renderer, {{TANGLET_TEST_DATA_DIR, 0}}), nullptr);
+    EXPECT_EQ(Font::Load(renderer, {{TANGLET_TEST_DATA_DIR, 0}}), nullptr);
     Log::SetEcho(true);
 }
 

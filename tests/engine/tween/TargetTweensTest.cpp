@@ -2,7 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
-#include "engine/tween/ColorTarget.h"
+#include "engine/core/ColorTarget.h"
 #include "engine/tween/TargetTweens.h"
 #include "engine/tween/TweenManager.h"
 

@@ -18,7 +18,7 @@ TEST_F(DebugOverlayTest, DrawsOverTheCanvasesAndTakesThePointerOverItsWindow) {
     Button& pad = MakeImage(canvas.GetTransform(), "Pad", {1000, 500}).GetGameObject().AddComponent<Button>();
     pad.OnClick().AddListener([&] { ++clicks; });
 
-    MemoryRenderer renderer;
+    auto renderer = std::make_shared<MemoryRenderer>();
     auto overlay = std::make_unique<DebugOverlay>(renderer);
     overlay->AddWindow([] {
         ImGui::SetNextWindowPos({0, 0});

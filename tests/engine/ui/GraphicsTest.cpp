@@ -179,10 +179,10 @@ TEST_F(GraphicsTest, RootCanvasesDrawInSortingOrder) {
 }
 
 TEST_F(GraphicsTest, ImagesDrawTheirAtlasSpriteAndWarnOnceAboutAMissingOne) {
-    MemoryRenderer renderer;
+    auto renderer = std::make_shared<MemoryRenderer>();
     UiSystem& ui = UiSystem::Current();
-    ui.SetRenderer(&renderer);
-    const TextureHandle atlasTexture = renderer.CreateTexture("Atlas", Engine::Image(256, 128), true);
+    ui.SetRenderer(renderer);
+    const TextureHandle atlasTexture = renderer->CreateTexture("Atlas", Engine::Image(256, 128), true);
     ui.SetTextureResolver([&](const std::string& path) { return path == "UI/Atlas" ? atlasTexture : TextureHandle{}; });
     auto atlas = std::make_shared<SpriteAtlas>();
     atlas->Set("UI/Atlas", 256, 128, {{"Gem", {64, 0, 64, 32}}});
@@ -202,7 +202,6 @@ TEST_F(GraphicsTest, ImagesDrawTheirAtlasSpriteAndWarnOnceAboutAMissingOne) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
     EXPECT_TRUE(log.Contains("no sprite \"Nope\""));
     EXPECT_FALSE(List().Commands()[0].texture);  // plain white
-    ui.SetRenderer(nullptr);
 }
 
 TEST_F(GraphicsTest, RawImageDrawsItsTextureAndUvRect) {
@@ -219,8 +218,8 @@ TEST_F(GraphicsTest, RawImageDrawsItsTextureAndUvRect) {
 TEST_F(GraphicsTest, TextDrawsLatinAndCjkGlyphsScaledWithTheCanvas) {
     if (!std::filesystem::exists(TANGLET_DEFAULT_FONT) || !std::filesystem::exists(TANGLET_FALLBACK_FONT))
         GTEST_SKIP() << "system fonts missing";
-    MemoryRenderer renderer;
-    UiSystem::Current().SetRenderer(&renderer);
+    auto renderer = std::make_shared<MemoryRenderer>();
+    UiSystem::Current().SetRenderer(renderer);
     canvas->GetGameObject().AddComponent<CanvasScaler>().SetScaleFactor(2);
     Text& text = MakeRect(canvas->GetTransform(), "Label", {400, 100}).GetGameObject().AddComponent<Text>();
     text.SetText("Ab 接続");
@@ -241,7 +240,6 @@ TEST_F(GraphicsTest, TextDrawsLatinAndCjkGlyphsScaledWithTheCanvas) {
     // 20 canvas units at scale 2: glyphs about 40 pixels tall.
     EXPECT_GT(maxY - minY, 25.0f);
     EXPECT_LT(maxY - minY, 60.0f);
-    UiSystem::Current().SetRenderer(nullptr);
 }
 
 TEST_F(GraphicsTest, TweensMoveFillAndFadeAndDieWithTheirObject) {

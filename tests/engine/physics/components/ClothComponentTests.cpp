@@ -1,7 +1,7 @@
 // Cloth as a component: following its transform by its world scales,
 // clearing the transform motion after a jump, and offering the sheet for drawing.
 #include "engine/physics/Cloth.h"
-#include "engine/render/DynamicMeshSource.h"
+#include "engine/core/DynamicMeshSource.h"
 #include "tests/engine/physics/components/SceneHelpers.h"
 
 #include <algorithm>

@@ -3,9 +3,11 @@
 // open a frame, make ImGui calls, and hand the draw list to the renderer
 // (RenderFrame::ui). Its font atlas lives in the renderer.
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
+
+#include <memory>
 
 struct ImGuiContext;
 
@@ -13,7 +15,8 @@ namespace Engine {
 
 class DevOverlay {
 public:
-    explicit DevOverlay(Renderer& renderer);
+    // The font atlas goes on `renderer` (kept weakly, see Font.h).
+    explicit DevOverlay(const std::shared_ptr<Renderer>& renderer);
     ~DevOverlay();
     DevOverlay(const DevOverlay&) = delete;
     DevOverlay& operator=(const DevOverlay&) = delete;
@@ -23,11 +26,15 @@ public:
     bool HandleEvent(const InputEvent& event);
     // Starts an ImGui frame for a screen of this size (pixels); delta in seconds.
     void BeginFrame(Vector2Int screenSize, float deltaSeconds);
+    // Moves the font atlas to another renderer (the old one may be gone).
+    void SetRenderer(const std::shared_ptr<Renderer>& renderer);
+    bool BelongsTo(const Renderer* renderer) const { return renderer && _renderer.lock().get() == renderer; }
     // Ends the frame; the list is valid until the next BeginFrame.
     const UiDrawList& EndFrame();
 
 private:
-    Renderer& _renderer;
+    std::weak_ptr<Renderer> _renderer;
+    Image _fontPixels;
     ImGuiContext* _context = nullptr;
     TextureHandle _fontTexture;
     UiDrawList _drawList;

@@ -1,4 +1,4 @@
-#include "engine/platform/DevOverlay.h"
+#include "engine/ui/DevOverlay.h"
 
 #include <imgui.h>
 
@@ -7,7 +7,7 @@
 
 namespace Engine {
 
-DevOverlay::DevOverlay(Renderer& renderer) : _renderer(renderer) {
+DevOverlay::DevOverlay(const std::shared_ptr<Renderer>& renderer) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     _context = ImGui::CreateContext();
     ImGui::SetCurrentContext(_context);
@@ -22,15 +22,24 @@ DevOverlay::DevOverlay(Renderer& renderer) : _renderer(renderer) {
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     // Rows go in as they come: ImGui's v = 0 is its first row, as the GL t = 0 is.
-    Image atlas(w, h);
-    std::memcpy(atlas.Pixels().data(), pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    _fontTexture = _renderer.CreateTexture("ImGuiFont", atlas, true);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(_fontTexture.id)));
+    _fontPixels = Image(w, h);
+    std::memcpy(_fontPixels.Pixels().data(), pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    SetRenderer(renderer);
     ImGui::SetCurrentContext(previous ? previous : _context);
 }
 
+void DevOverlay::SetRenderer(const std::shared_ptr<Renderer>& renderer) {
+    if (auto old = _renderer.lock(); old && _fontTexture) old->DestroyTexture(_fontTexture);
+    _renderer = renderer;
+    _fontTexture = renderer ? renderer->CreateTexture("ImGuiFont", _fontPixels, true) : TextureHandle{};
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(_context);
+    ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(_fontTexture.id)));
+    ImGui::SetCurrentContext(previous);
+}
+
 DevOverlay::~DevOverlay() {
-    _renderer.DestroyTexture(_fontTexture);
+    if (auto renderer = _renderer.lock(); renderer && _fontTexture) renderer->DestroyTexture(_fontTexture);
     if (ImGui::GetCurrentContext() == _context) ImGui::SetCurrentContext(nullptr);
     ImGui::DestroyContext(_context);
 }

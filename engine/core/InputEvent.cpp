@@ -1,4 +1,4 @@
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/Screen.h"
@@ -23,7 +23,8 @@ void UiBridge::CollectOverlays(std::vector<OverlayEntry>& out) {
     if (!ui || ui->RootCanvases().empty()) return;
     ui->SetScreenSize({static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
     RenderSystem& rs = RenderSystem::Current();
-    if (!ui->GetRenderer()) ui->SetRenderer(rs.GetRenderer());
+    // Follows the render system's renderer, which is remade when a window opens.
+    ui->SetRenderer(rs.SharedRenderer());
     // Rebuilt here so that the frame shows this frame's UI even when the UI's
     // own render hook runs after this one.
     ui->Rebuild();

@@ -1,5 +1,7 @@
 // Pointer events reaching 3D colliders through a camera's physics raycaster.
-#include "engine/physics/PhysicsRaycaster.h"
+#include "engine/ui/PhysicsRaycaster.h"
+
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
@@ -43,6 +45,20 @@ TEST_F(PhysicsRaycasterTest, DisabledRaycasterLeavesTheWorldUnreachable) {
     StaticBox("Target", {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     cameraObject.GetComponent<PhysicsRaycaster>()->SetEnabled(false);
     EXPECT_FALSE(UI::EventSystem::Current().Raycast(Center()).IsValid());
+}
+
+TEST_F(PhysicsRaycasterTest, LooksThroughCollidersOfAnotherScene) {
+    GameObject& behind = StaticBox("Behind", {0.0f, 0.0f, 2.0f}, {1.0f, 1.0f, 1.0f});
+    Scene& game = *runtime.ActiveScene();
+    Scene& room = runtime.AddScene("MyRoom");
+    runtime.SetActiveScene(&room);
+    GameObject& roomWall = StaticBox("RoomWall", {0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 0.2f});
+    runtime.SetActiveScene(&game);
+    const UI::RaycastResult result = UI::EventSystem::Current().Raycast(Center());
+    ASSERT_TRUE(result.IsValid());
+    EXPECT_EQ(result.gameObject.Get(), &behind) << "the other scene's wall in front is not hit";
+    EXPECT_NEAR(result.distance, 11.5f, 1e-2f);
+    (void)roomWall;
 }
 
 }  // namespace
