@@ -13,7 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DeviceProfile.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/platform/ProgramStartup.h"
 #include "engine/platform/RunLoop.h"
