@@ -3,6 +3,7 @@
 // missing from one comes from the next (Latin first, then CJK). Glyphs are
 // rasterised on first use at the pixel size asked for and kept.
 
+#include "engine/core/StoredEnum.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
 
@@ -24,6 +25,8 @@ enum class TextAlignment : int32_t {
     MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
     LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
 };
+TANGLET_STORED_ENUM(TextAlignment, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                    LowerCenter, LowerRight)
 
 struct TextStyle {
     float size = 40.0f;  // pixel height of a line's em

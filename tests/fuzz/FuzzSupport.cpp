@@ -1,6 +1,5 @@
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "engine/core/AtomicFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -9,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <fstream>
 #include <memory>
 
 namespace Fuzz {
@@ -24,7 +24,11 @@ struct World {
 
     World() {
         Engine::Log::SetEcho(false);
-        std::string pattern = (fs::temp_directory_path() / "tanglet-fuzz-XXXXXX").string();
+        // In memory where there is such a folder: saves sync to disk, and a
+        // disk would make that the whole cost of a run.
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "tanglet-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) ::abort();
         root = fs::path(pattern) / "assets";
         scratch = fs::path(pattern) / "scratch";
@@ -40,9 +44,10 @@ struct World {
     }
 };
 
+// Never destroyed: at exit the engine's own statics may already be gone.
 World& TheWorld() {
-    static World world;
-    return world;
+    static World* world = new World;
+    return *world;
 }
 
 }  // namespace
@@ -52,7 +57,9 @@ const fs::path& PutInput(const std::string& relative, const uint8_t* data, size_
     // Only the two folders of our own; the others are the game's assets.
     if (!relative.starts_with("Fuzz/") && !relative.starts_with("Scenes/")) ::abort();
     const fs::path file = w.root / relative;
-    if (!Engine::AtomicFile::WriteAllBytes(file, {data, size})) ::abort();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out.flush()) ::abort();
     return w.root;
 }
 
