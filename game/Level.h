@@ -68,6 +68,7 @@ public:
 
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) {
         Component::DeclareFields(f);
+        f.OnePerObject();
         f("_startPositions", &Level::_startPositions);
         f("_goalPositions", &Level::_goalPositions);
         f("_surplusRopes", &Level::_surplusRopes);

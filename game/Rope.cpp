@@ -229,7 +229,9 @@ bool Rope::TryCut(const Vector2& tapPoint, const Engine::Camera& camera, float h
 // ---- the cut ------------------------------------------------------------------
 
 void Rope::ShowPiece(Rope* piece, const Vector3& localPoint, float length, bool takeConnection) {
-    if (!piece) return;
+    // A rope that names itself as its piece would replace the curve the cut
+    // is still reading (CheckReferences reports it).
+    if (!piece || piece == this) return;
     Engine::SpringJoint* pieceJoint = piece->GetJoint();
     if (!pieceJoint) return;
     piece->GetTransform().SetPosition(GetTransform().TransformPoint(localPoint));
@@ -321,6 +323,10 @@ bool Rope::CheckReferences(std::string_view levelName) const {
     auto checkPiece = [&](const Engine::Ref<Rope>& piece, std::string_view field) {
         if (!piece) {
             missing(fmt::format("cut piece ({})", field));
+            return;
+        }
+        if (piece.Get() == this) {
+            missing(fmt::format("cut piece of its own ({} names the rope itself)", field));
             return;
         }
         if (!piece->_joint) missing(fmt::format("spring joint on its cut piece {} \"{}\"", field, piece->Name()));

@@ -96,7 +96,7 @@ int Play(const PlayOptions& options) {
     UI::Text& title = MakeLabel(canvasObject->GetTransform(), "Title", {1.0f, 0.95f}, h * 0.05f, h * 0.03f);
     UI::Text& status = MakeLabel(canvasObject->GetTransform(), "Status", {1.0f, 0.9f}, h * 0.04f, h * 0.022f);
     UI::Text& help = MakeLabel(canvasObject->GetTransform(), "Help", {0.0f, 0.03f}, h * 0.03f, h * 0.016f);
-    help.SetText("drag to cut   R restart   N next   P previous");
+    help.SetText("drag to cut   R restart   N next   P previous   Esc quit");
 
     std::optional<double> restartAt;
     bool loadPending = true;

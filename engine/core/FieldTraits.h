@@ -12,7 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 namespace Engine {
+
 
 template <class Self>
 class FieldList {
@@ -25,6 +30,17 @@ public:
         static_assert(std::is_base_of_v<C, Self>, "field of an unrelated type");
         _info.fields.push_back(std::make_unique<Member<V>>(name, static_cast<V Self::*>(member)));
     }
+    // The same with a check of the value read (see FieldCheck).
+    template <class V, class C, class Check>
+    void operator()(const char* name, V C::*member, Check check) {
+        static_assert(std::is_base_of_v<C, Self>, "field of an unrelated type");
+        auto m = std::make_unique<Member<V>>(name, static_cast<V Self::*>(member));
+        m->check = [check](const V& v) { return check(v); };
+        m->reject = Check::reject;
+        _info.fields.push_back(std::move(m));
+    }
+    // A second component of this type on one object is a warning when read.
+    void OnePerObject() { _info.onePerObject = true; }
 
 private:
     template <class V>
@@ -32,8 +48,22 @@ private:
     public:
         Member(const char* name, V Self::*m) : FieldBase(name), _m(m) {}
         bool Load(void* o, const Json& v, LoadContext& ctx, const std::string& path) const override {
-            return FieldTraits<V>::Load(v, static_cast<Self*>(o)->*_m, ctx, path);
+            V& field = static_cast<Self*>(o)->*_m;
+            if (!check) return FieldTraits<V>::Load(v, field, ctx, path);
+            V read = field;
+            if (!FieldTraits<V>::Load(v, read, ctx, path)) return false;
+            if (const std::string problem = check(read); !problem.empty()) {
+                if (reject) {
+                    ctx.Fail(path, problem);
+                    return false;
+                }
+                ctx.Warn(path, problem + " (" + v.dump() + ")");
+            }
+            field = std::move(read);
+            return true;
         }
+        std::function<std::string(const V&)> check;
+        bool reject = false;
         Json Save(const void* o, const SaveContext& ctx) const override {
             return FieldTraits<V>::Save(static_cast<const Self*>(o)->*_m, ctx);
         }
@@ -69,8 +99,28 @@ struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_
                 ctx.Fail(path, "expected an integer, found " + v.dump());
                 return false;
             }
+            // Never narrowed: 4294967297 is no int 1.
+            const bool fits = v.is_number_unsigned()
+                                  ? v.template get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<V>::max())
+                                  : std::is_signed_v<V> ? v.template get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<V>::min()) &&
+                                                              v.template get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<V>::max())
+                                                        : v.template get<int64_t>() >= 0 &&
+                                                              static_cast<uint64_t>(v.template get<int64_t>()) <=
+                                                                  static_cast<uint64_t>(std::numeric_limits<V>::max());
+            if (!fits) {
+                ctx.Fail(path, v.dump() + " is outside the range of this field (" + std::to_string(std::numeric_limits<V>::min()) +
+                                   " to " + std::to_string(std::numeric_limits<V>::max()) + ")");
+                return false;
+            }
+        } else {
+            // Infinities would reach physics and rendering without a name.
+            const double d = v.template get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<V>::max())) {
+                ctx.Fail(path, v.dump() + " is outside the range of " + (sizeof(V) == 4 ? "a float" : "a double"));
+                return false;
+            }
         }
-        out = v.get<V>();
+        out = v.template get<V>();
         return true;
     }
     static Json Save(const V& v, const SaveContext&) { return v; }
@@ -90,6 +140,19 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Load(const Json& v, E& out, LoadContext& ctx, const std::string& path) {
         U u{};
         if (!FieldTraits<U>::Load(v, u, ctx, path)) return false;
+        if constexpr (requires(E* e) { TangletStoredEnumValues(e); }) {
+            constexpr auto values = TangletStoredEnumValues(static_cast<E*>(nullptr));
+            bool known = false;
+            std::string choices;
+            for (E value : values) {
+                known = known || static_cast<U>(value) == u;
+                choices += (choices.empty() ? "" : ", ") + std::to_string(static_cast<int64_t>(value));
+            }
+            if (!known) {
+                ctx.Fail(path, std::to_string(static_cast<int64_t>(u)) + " is not a value of this field (" + choices + ")");
+                return false;
+            }
+        }
         out = static_cast<E>(u);
         return true;
     }

@@ -72,6 +72,7 @@ public:
             if (FieldTraits<Vector3>::Load(j["euler"], e, _ctx, path + "/euler")) t._localRotation = Math::Euler(e);
         }
         if (j.contains("scale")) FieldTraits<Vector3>::Load(j["scale"], t._localScale, _ctx, path + "/scale");
+        // FieldTraits<Quaternion> never gives a zero quaternion to normalise.
         t._localRotation = glm::normalize(t._localRotation);
         t.Invalidate();
 
@@ -121,6 +122,10 @@ private:
             _ctx.Fail(path + "/type", "unknown component type \"" + typeName + "\"");
             return;
         }
+        if (type->onePerObject)
+            for (Component* existing : go.Components())
+                if (&existing->Type() == type)
+                    _ctx.Warn(path + "/type", "a second " + typeName + " on \"" + go.Name() + "\"; only the first is used");
         Component* c = typeName == "Transform" ? &go._transform : type->addTo(go);
         RegisterId(j, path, c);
         if (j.contains("enabled")) {

@@ -2,8 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/RefTraits.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace Engine {
@@ -11,6 +14,10 @@ namespace Engine {
 void LoadContext::Fail(const std::string& path, const std::string& message) {
     ok = false;
     Log::Error("{}: {}: {}", file.empty() ? "<memory>" : file, path.empty() ? "/" : path, message);
+}
+
+void LoadContext::Warn(const std::string& path, const std::string& message) const {
+    Log::Warning("{}: {}: {}", file.empty() ? "<memory>" : file, path.empty() ? "/" : path, message);
 }
 
 int64_t SaveContext::IdOf(const Object* o) const {
@@ -117,7 +124,12 @@ bool ReadFloats(const Json& v, float* out, size_t n, LoadContext& ctx, const std
             ctx.Fail(path + "/" + std::to_string(i), "expected a number, found " + TypeName(v[i]));
             return false;
         }
-        out[i] = v[i].get<float>();
+        const double d = v[i].get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+            ctx.Fail(path + "/" + std::to_string(i), JsonText::Excerpt(v[i]) + " is outside the range of a float");
+            return false;
+        }
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -131,7 +143,7 @@ Object* LookUpId(const Json& v, LoadContext& ctx, const std::string& path, bool&
     }
     auto it = ctx.ids.find(v.get<int64_t>());
     if (it == ctx.ids.end()) {
-        ctx.Fail(path, "reference to id " + v.dump() + " that does not exist");
+        ctx.Fail(path, "reference to id " + JsonText::Excerpt(v) + " that does not exist");
         return nullptr;
     }
     return it->second;
@@ -168,7 +180,14 @@ bool FieldTraits<std::string>::Load(const Json& v, std::string& out, LoadContext
 bool FieldTraits<Quaternion>::Load(const Json& v, Quaternion& out, LoadContext& ctx, const std::string& path) {
     float f[4];
     if (!Detail::ReadFloats(v, f, 4, ctx, path)) return false;
-    out = Quaternion(f[3], f[0], f[1], f[2]);
+    const Quaternion q(f[3], f[0], f[1], f[2]);
+    // Normalising a zero quaternion gives NaN in every body it reaches.
+    if (glm::dot(q, q) < 1e-12f) {
+        ctx.Warn(path, "a zero quaternion is no rotation; read as no rotation [0, 0, 0, 1]");
+        out = Quaternion(1, 0, 0, 0);
+        return true;
+    }
+    out = q;
     return true;
 }
 

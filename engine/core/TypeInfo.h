@@ -52,6 +52,8 @@ struct LoadContext {
 
     // Logs "<file>: <json path>: <message>" as an error and marks the load failed.
     void Fail(const std::string& path, const std::string& message);
+    // Logs the same as a warning: the value is kept, the load goes on.
+    void Warn(const std::string& path, const std::string& message) const;
 };
 
 struct SaveContext {
@@ -82,6 +84,73 @@ private:
     std::string _name;
 };
 
+// Checks of a value once it is read, the third argument of a field
+// declaration: f("drag", &Rigidbody::_drag, FieldCheck::NotNegative()).
+// Each says what is wrong with a value, or nothing. A warning names the
+// file and the place and keeps the value; a limit fails the load.
+namespace FieldCheck {
+
+namespace Detail {
+template <class V, class F>
+bool AnyComponent(const V& v, F&& f) {
+    if constexpr (std::is_arithmetic_v<V>) {
+        return f(static_cast<double>(v));
+    } else {
+        for (int i = 0; i < V::length(); ++i)
+            if (f(static_cast<double>(v[i]))) return true;
+        return false;
+    }
+}
+}  // namespace Detail
+
+struct NotNegative {
+    static constexpr bool reject = false;
+    template <class V>
+    std::string operator()(const V& v) const {
+        return Detail::AnyComponent(v, [](double x) { return x < 0; }) ? "a negative value makes no sense here" : "";
+    }
+};
+struct Positive {
+    static constexpr bool reject = false;
+    template <class V>
+    std::string operator()(const V& v) const {
+        return Detail::AnyComponent(v, [](double x) { return x <= 0; }) ? "must be greater than 0" : "";
+    }
+};
+// A direction: not the zero vector.
+struct NotZero {
+    static constexpr bool reject = false;
+    template <class V>
+    std::string operator()(const V& v) const {
+        return Detail::AnyComponent(v, [](double x) { return x != 0; }) ? "" : "a zero vector gives no direction";
+    }
+};
+// Strictly between two values (a field of view of 0 or 180 degrees draws nothing).
+struct Between {
+    double low, high;
+    static constexpr bool reject = false;
+    template <class V>
+    std::string operator()(const V& v) const {
+        return double(v) > low && double(v) < high
+                   ? ""
+                   : "expected a value between " + std::to_string(low) + " and " + std::to_string(high);
+    }
+};
+// From low to high inclusive, or the load fails: a bound on what a value costs.
+struct Limit {
+    long long low, high;
+    static constexpr bool reject = true;
+    template <class V>
+    std::string operator()(const V& v) const {
+        return static_cast<long long>(v) >= low && static_cast<long long>(v) <= high
+                   ? ""
+                   : std::to_string(static_cast<long long>(v)) + " is outside the allowed range " + std::to_string(low) +
+                         " to " + std::to_string(high);
+    }
+};
+
+}  // namespace FieldCheck
+
 class TypeInfo {
 public:
     std::string name;
@@ -93,6 +162,8 @@ public:
     // Data assets: a default instance.
     std::unique_ptr<Object> (*create)() = nullptr;
     const std::type_info* cppType = nullptr;
+    // Components that make no sense twice on one object (a level).
+    bool onePerObject = false;
 
     const FieldBase* FindField(std::string_view fieldName) const;
     // Reads every member of `object` except `reserved` keys into the fields.

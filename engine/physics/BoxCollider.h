@@ -13,7 +13,7 @@ public:
     static void DeclareFields(FieldList<Self>& f) {
         Collider::DeclareFields(f);
         f("center", &BoxCollider::_center);
-        f("size", &BoxCollider::_size);
+        f("size", &BoxCollider::_size, Engine::FieldCheck::NotNegative());
     }
 
     const Vector3& Center() const { return _center; }

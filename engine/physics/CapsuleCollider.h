@@ -13,8 +13,8 @@ public:
     static void DeclareFields(FieldList<Self>& f) {
         Collider::DeclareFields(f);
         f("center", &CapsuleCollider::_center);
-        f("radius", &CapsuleCollider::_radius);
-        f("height", &CapsuleCollider::_height);
+        f("radius", &CapsuleCollider::_radius, Engine::FieldCheck::NotNegative());
+        f("height", &CapsuleCollider::_height, Engine::FieldCheck::NotNegative());
         f("direction", &CapsuleCollider::_direction);
     }
 

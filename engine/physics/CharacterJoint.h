@@ -14,8 +14,8 @@ public:
     template <class Self>
     static void DeclareFields(FieldList<Self>& f) {
         Joint::DeclareFields(f);
-        f("axis", &CharacterJoint::_axis);
-        f("swingAxis", &CharacterJoint::_swingAxis);
+        f("axis", &CharacterJoint::_axis, Engine::FieldCheck::NotZero());
+        f("swingAxis", &CharacterJoint::_swingAxis, Engine::FieldCheck::NotZero());
         f("twistLimitSpring", &CharacterJoint::_twistLimitSpring);
         f("lowTwistLimit", &CharacterJoint::_lowTwistLimit);
         f("highTwistLimit", &CharacterJoint::_highTwistLimit);

@@ -24,20 +24,24 @@ class PhysicsWorld;
 class Cloth : public Component, public IDynamicMeshSource {
     TANGLET_COMPONENT(Cloth)
 public:
+    // Nodes per side at most: each step costs the square of it, and a sheet
+    // on a stage never needs more.
+    static constexpr int kMaxResolution = 64;
+
     template <class Self>
     static void DeclareFields(FieldList<Self>& f) {
         Component::DeclareFields(f);
-        f("size", &Cloth::_size);
-        f("resolutionX", &Cloth::_resolutionX);
-        f("resolutionY", &Cloth::_resolutionY);
-        f("mass", &Cloth::_mass);
+        f("size", &Cloth::_size, Engine::FieldCheck::NotNegative());
+        f("resolutionX", &Cloth::_resolutionX, Engine::FieldCheck::Limit{2, kMaxResolution});
+        f("resolutionY", &Cloth::_resolutionY, Engine::FieldCheck::Limit{2, kMaxResolution});
+        f("mass", &Cloth::_mass, Engine::FieldCheck::Positive());
         f("pinTopEdge", &Cloth::_pinTopEdge);
         f("pinnedNodes", &Cloth::_pinnedNodes);
         f("worldVelocityScale", &Cloth::_worldVelocityScale);
         f("worldAccelerationScale", &Cloth::_worldAccelerationScale);
         f("stretchingStiffness", &Cloth::_stretchingStiffness);
         f("bendingStiffness", &Cloth::_bendingStiffness);
-        f("damping", &Cloth::_damping);
+        f("damping", &Cloth::_damping, Engine::FieldCheck::NotNegative());
         f("useGravity", &Cloth::_useGravity);
     }
 

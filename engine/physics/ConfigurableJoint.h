@@ -4,6 +4,7 @@
 // between a low and a high limit, y and z symmetrically; the angular drives
 // (position spring and damper) pull toward the rest pose. Angles in degrees.
 
+#include "engine/core/StoredEnum.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/JointLimits.h"
 
@@ -11,6 +12,7 @@ namespace Engine {
 
 // How the angular drives act (stored; the simulation drives x and yz).
 enum class RotationDriveMode : int32_t { XYAndZ = 0, Slerp = 1 };
+TANGLET_STORED_ENUM(RotationDriveMode, XYAndZ, Slerp)
 
 class ConfigurableJoint : public Joint {
     TANGLET_COMPONENT(ConfigurableJoint)
@@ -18,8 +20,8 @@ public:
     template <class Self>
     static void DeclareFields(FieldList<Self>& f) {
         Joint::DeclareFields(f);
-        f("axis", &ConfigurableJoint::_axis);
-        f("secondaryAxis", &ConfigurableJoint::_secondaryAxis);
+        f("axis", &ConfigurableJoint::_axis, Engine::FieldCheck::NotZero());
+        f("secondaryAxis", &ConfigurableJoint::_secondaryAxis, Engine::FieldCheck::NotZero());
         f("xMotion", &ConfigurableJoint::_xMotion);
         f("yMotion", &ConfigurableJoint::_yMotion);
         f("zMotion", &ConfigurableJoint::_zMotion);

@@ -4,12 +4,14 @@
 // average their values. The simulation has one friction coefficient per
 // surface: the dynamic one; the static one is kept for authoring.
 
+#include "engine/core/StoredEnum.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/Registration.h"
 
 namespace Engine {
 
 enum class PhysicMaterialCombine : int32_t { Average = 0, Minimum = 1, Multiply = 2, Maximum = 3 };
+TANGLET_STORED_ENUM(PhysicMaterialCombine, Average, Minimum, Multiply, Maximum)
 
 class PhysicMaterial final : public DataAsset {
     TANGLET_DATA_ASSET(PhysicMaterial)

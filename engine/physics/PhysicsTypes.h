@@ -3,6 +3,7 @@
 // Handles are plain numbers: 0 means none, a destroyed object's handle is
 // never handed out again, so a stale handle reads as "no longer exists".
 
+#include "engine/core/StoredEnum.h"
 #include "engine/core/Math.h"
 
 #include <compare>
@@ -40,8 +41,10 @@ enum class JointKind : int32_t { Spring = 0, Fixed = 1, Configurable = 2, Charac
 
 // Degrees of freedom of a configurable joint axis.
 enum class JointMotion : int32_t { Locked = 0, Limited = 1, Free = 2 };
+TANGLET_STORED_ENUM(JointMotion, Locked, Limited, Free)
 
 enum class JointProjectionMode : int32_t { None = 0, PositionAndRotation = 1 };
+TANGLET_STORED_ENUM(JointProjectionMode, None, PositionAndRotation)
 
 struct Pose {
     Vector3 position{0.0f};

@@ -20,12 +20,12 @@ public:
     template <class Self>
     static void DeclareFields(FieldList<Self>& f) {
         Component::DeclareFields(f);
-        f("mass", &Rigidbody::_mass);
-        f("drag", &Rigidbody::_drag);
-        f("angularDrag", &Rigidbody::_angularDrag);
+        f("mass", &Rigidbody::_mass, Engine::FieldCheck::Positive());
+        f("drag", &Rigidbody::_drag, Engine::FieldCheck::NotNegative());
+        f("angularDrag", &Rigidbody::_angularDrag, Engine::FieldCheck::NotNegative());
         f("useGravity", &Rigidbody::_useGravity);
         f("isKinematic", &Rigidbody::_isKinematic);
-        f("sleepThreshold", &Rigidbody::_sleepThreshold);
+        f("sleepThreshold", &Rigidbody::_sleepThreshold, Engine::FieldCheck::NotNegative());
     }
 
     float Mass() const { return _mass; }

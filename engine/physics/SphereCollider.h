@@ -13,7 +13,7 @@ public:
     static void DeclareFields(FieldList<Self>& f) {
         Collider::DeclareFields(f);
         f("center", &SphereCollider::_center);
-        f("radius", &SphereCollider::_radius);
+        f("radius", &SphereCollider::_radius, Engine::FieldCheck::NotNegative());
     }
 
     const Vector3& Center() const { return _center; }

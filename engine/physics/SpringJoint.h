@@ -14,11 +14,11 @@ public:
     template <class Self>
     static void DeclareFields(FieldList<Self>& f) {
         Joint::DeclareFields(f);
-        f("spring", &SpringJoint::_spring);
-        f("damper", &SpringJoint::_damper);
-        f("minDistance", &SpringJoint::_minDistance);
-        f("maxDistance", &SpringJoint::_maxDistance);
-        f("tolerance", &SpringJoint::_tolerance);
+        f("spring", &SpringJoint::_spring, Engine::FieldCheck::NotNegative());
+        f("damper", &SpringJoint::_damper, Engine::FieldCheck::NotNegative());
+        f("minDistance", &SpringJoint::_minDistance, Engine::FieldCheck::NotNegative());
+        f("maxDistance", &SpringJoint::_maxDistance, Engine::FieldCheck::NotNegative());
+        f("tolerance", &SpringJoint::_tolerance, Engine::FieldCheck::NotNegative());
     }
 
     float Spring() const { return _spring; }  // N/m

@@ -30,8 +30,8 @@ public:
     template <class Self>
     static void DeclareFields(FieldList<Self>& f) {
         Component::DeclareFields(f);
-        f("fieldOfView", &Camera::_fieldOfView);
-        f("nearClipPlane", &Camera::_near);
+        f("fieldOfView", &Camera::_fieldOfView, Engine::FieldCheck::Between{0.0, 180.0});
+        f("nearClipPlane", &Camera::_near, Engine::FieldCheck::Positive());
         f("farClipPlane", &Camera::_far);
         f("depth", &Camera::_depth);
         f("clearFlags", &Camera::_clear);

@@ -9,6 +9,7 @@
 // exists, and makes them anew when handed a different renderer. A renderer
 // is replaced when the program opens its window; its resources go with it.
 
+#include "engine/core/StoredEnum.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiDrawList.h"
 
@@ -30,6 +31,8 @@ enum class TextAlignment : int32_t {
     MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
     LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
 };
+TANGLET_STORED_ENUM(TextAlignment, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                    LowerCenter, LowerRight)
 
 struct TextStyle {
     float size = 40.0f;  // pixel height of a line's em

@@ -3,6 +3,7 @@
 // The first enabled light lights the frame; without one a default light from
 // the upper left front is used.
 
+#include "engine/core/StoredEnum.h"
 #include "engine/core/Component.h"
 #include "engine/core/Registration.h"
 #include "engine/render/RenderFrame.h"
@@ -10,6 +11,7 @@
 namespace Engine {
 
 enum class LightType : int32_t { Directional = 0 };
+TANGLET_STORED_ENUM(LightType, Directional)
 
 class Light : public Component {
     TANGLET_COMPONENT(Light)

@@ -6,6 +6,7 @@
 // top, and higher sorting orders draw over lower ones. A canvas below
 // another canvas is part of that one's drawing (disabling it hides its part).
 
+#include "engine/core/StoredEnum.h"
 #include "engine/core/Registration.h"
 #include "engine/render/UiDrawList.h"
 
@@ -24,6 +25,7 @@ class RectTransform;
 enum class RenderMode : int32_t {
     ScreenSpaceOverlay = 0,
 };
+TANGLET_STORED_ENUM(RenderMode, ScreenSpaceOverlay)
 
 class Canvas : public Component {
     TANGLET_COMPONENT(Canvas)

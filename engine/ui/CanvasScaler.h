@@ -4,6 +4,7 @@
 // and the height ratio to the reference resolution on a log scale:
 //   scale = 2 ^ ((1 - m) * log2(w / rw) + m * log2(h / rh)),  m = matchWidthOrHeight.
 
+#include "engine/core/StoredEnum.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registration.h"
 
@@ -15,6 +16,7 @@ enum class ScaleMode : int32_t {
     ConstantPixelSize = 0,
     ScaleWithScreenSize = 1,
 };
+TANGLET_STORED_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
 
 class CanvasScaler : public Component {
     TANGLET_COMPONENT(CanvasScaler)

@@ -5,6 +5,7 @@
 // sector turning about a corner (radial 90), an edge's middle (radial 180)
 // or the centre (radial 360).
 
+#include "engine/core/StoredEnum.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Graphic.h"
@@ -18,6 +19,7 @@ enum class ImageType : int32_t {
     Simple = 0,
     Filled = 3,
 };
+TANGLET_STORED_ENUM(ImageType, Simple, Filled)
 
 enum class FillMethod : int32_t {
     Horizontal = 0,
@@ -26,6 +28,7 @@ enum class FillMethod : int32_t {
     Radial180 = 3,
     Radial360 = 4,
 };
+TANGLET_STORED_ENUM(FillMethod, Horizontal, Vertical, Radial90, Radial180, Radial360)
 
 // Where the fill starts, per method.
 namespace FillOrigin {

@@ -4,6 +4,7 @@
 // colour of its state: normal, highlighted (pointer over), pressed, or
 // disabled (not interactable itself, or under a non-interactable canvas group).
 
+#include "engine/core/StoredEnum.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Graphic.h"
@@ -32,6 +33,7 @@ enum class Transition : int32_t {
     None = 0,
     ColorTint = 1,
 };
+TANGLET_STORED_ENUM(Transition, None, ColorTint)
 
 enum class SelectionState : int32_t {
     Normal = 0,

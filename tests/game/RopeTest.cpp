@@ -332,3 +332,23 @@ TEST_F(LevelTest, RopeMissingItsPartsIsReportedByNameAndNeverCrashes) {
 
 }  // namespace
 }  // namespace Tanglet::Testing
+
+namespace Tanglet::Testing {
+namespace {
+
+TEST_F(LevelTest, ARopeThatIsItsOwnCutPieceIsReportedAndCutsSafely) {
+    Engine::Rigidbody& weight = Body("Weight", {1.0f, 0.0f, 0.0f}, true);
+    Rope& rope = AddRope("Rope", {-1.0f, 2.0f, 0.0f}, weight, 1.2f);
+    rope.SetReferences(rope.GetLineRenderer(), rope.GetJoint(), &rope, rope.CutRopeTarget(), rope.AnchorRenderer());
+    auto* marker = new GameObject("Marker", &objects->GetTransform());
+    level->SetGoal({Goal(marker->GetTransform(), {50.0f, 0.0f, 0.0f})}, {&rope});
+    level->Initialize(&owner);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "_cutRopeOrigin names the rope itself"));
+    Frames(1);
+    StrokeAcrossSegment(rope, 7);  // read freed curve points before
+    EXPECT_TRUE(rope.HasBeenCut());
+    Frames(130);
+}
+
+}  // namespace
+}  // namespace Tanglet::Testing

@@ -47,7 +47,7 @@ bool LoadsTemplate(const char* path) { return Resources::Load<Template>(path) !=
 
 const std::string kLongPart(300, 'x');
 
-class BadContentTest : public ::testing::TestWithParam<BadFile> {
+class ContentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetEcho(false);
@@ -58,6 +58,8 @@ protected:
     Runtime runtime;
     AssetFiles files;
 };
+
+class BadContentTest : public ContentFixture, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadContentTest, FailsWithTheFileAndThePlace) {
     const BadFile& c = GetParam();
@@ -97,8 +99,60 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return SceneManager::LoadScene("../Outside") != nullptr; }, {"leaves the assets folder"}},
         BadFile{"SceneNamedByALongPath", "", "", [] { return SceneManager::LoadScene(kLongPart) != nullptr; },
                 {"longer than 200 bytes"}},
+        BadFile{"IntegerBeyondItsField", "Templates/Int.json",
+                R"({"root": {"name": "R", "components": [{"type": "Holder", "count": 4294967297}]}})",
+                [] { return LoadsTemplate("Templates/Int"); }, {"Int.json", "/root/components/0/count", "outside the range"}},
+        BadFile{"FloatBeyondItsRange", "Templates/Float.json",
+                R"({"root": {"name": "R", "components": [{"type": "Holder", "speed": 1e308}]}})",
+                [] { return LoadsTemplate("Templates/Float"); }, {"/root/components/0/speed", "outside the range of a float"}},
+        BadFile{"ScaleBeyondTheFloatRange", "Templates/Scale.json", R"({"root": {"name": "R", "scale": [1, 1e308, 1]}})",
+                [] { return LoadsTemplate("Templates/Scale"); }, {"/root/scale/1", "outside the range of a float"}},
+        BadFile{"EnumOutsideItsValues", "Templates/Enum.json",
+                R"({"root": {"name": "R", "components": [{"type": "Holder", "mode": 5}]}})",
+                [] { return LoadsTemplate("Templates/Enum"); }, {"/root/components/0/mode", "5 is not a value of this field (0, 1, 7)"}},
+        BadFile{"BoundExceeded", "Templates/Bound.json",
+                R"({"root": {"name": "R", "components": [{"type": "Checked", "resolution": 2147483647}]}})",
+                [] { return LoadsTemplate("Templates/Bound"); }, {"/root/components/0/resolution", "allowed range 2 to 64"}},
         BadFile{"DataAssetBeyondDouble", "Data/Huge.json", R"({"type": "Settings", "level": -1e999})",
                 [] { return Resources::Load<Settings>("Data/Huge") != nullptr; }, {"Huge.json", "outside the range of a double"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nonsense that still loads: the value is kept (or made harmless) and a
+// warning names the file and the place.
+struct DoubtfulFile {
+    const char* name;
+    std::string root;  // the template's root object
+    std::string warning;
+};
+
+void PrintTo(const DoubtfulFile& c, std::ostream* out) { *out << c.name; }
+
+class DoubtfulContentTest : public ContentFixture, public ::testing::WithParamInterface<DoubtfulFile> {};
+
+TEST_P(DoubtfulContentTest, LoadsWithAWarningNamingThePlace) {
+    const DoubtfulFile& c = GetParam();
+    files.Write("Templates/Doubt.json", R"({"root": )" + c.root + "}");
+    LogCapture log;
+    auto t = Resources::Load<Template>("Templates/Doubt");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Doubt.json: " + c.warning))
+        << (log.Entries().empty() ? "" : log.Entries().back().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DoubtfulContentTest,
+    ::testing::Values(
+        DoubtfulFile{"NegativeDrag", R"({"name": "R", "components": [{"type": "Checked", "drag": -1}]})",
+                     "/root/components/0/drag: a negative value"},
+        DoubtfulFile{"ZeroAxis", R"({"name": "R", "components": [{"type": "Checked", "axis": [0, 0, 0]}]})",
+                     "/root/components/0/axis: a zero vector"},
+        DoubtfulFile{"FieldOfView180", R"({"name": "R", "components": [{"type": "Checked", "fieldOfView": 180}]})",
+                     "/root/components/0/fieldOfView: expected a value between"},
+        DoubtfulFile{"ZeroQuaternion", R"({"name": "R", "rotation": [0, 0, 0, 0]})", "/root/rotation: a zero quaternion"},
+        DoubtfulFile{"TwoOfAOnePerObjectComponent",
+                     R"({"name": "R", "components": [{"type": "Checked"}, {"type": "Checked"}]})",
+                     "/root/components/1/type: a second Checked on \"R\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BadContentFiles, ANamedPipeInTheAssetsFailsAtOnce) {

@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Resources.h"
+#include "engine/core/StoredEnum.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ struct Waypoint {
 };
 
 enum class Mode : int32_t { A = 0, B = 1, C = 7 };
+TANGLET_STORED_ENUM(Mode, A, B, C)
 
 class Holder : public Component {
     TANGLET_COMPONENT(Holder)
@@ -106,6 +108,23 @@ class AssetHolder : public Component {
 public:
     AssetRef<Settings> settings;
     template <class Self> static void DeclareFields(FieldList<Self>& f) { f("settings", &AssetHolder::settings); }
+};
+
+// Fields whose values are checked as they are read; one per object.
+class Checked : public Component {
+    TANGLET_COMPONENT(Checked)
+public:
+    float drag = 0.0f;
+    Vector3 axis{1, 0, 0};
+    float fieldOfView = 60.0f;
+    int resolution = 8;
+    template <class Self> static void DeclareFields(FieldList<Self>& f) {
+        f.OnePerObject();
+        f("drag", &Checked::drag, FieldCheck::NotNegative());
+        f("axis", &Checked::axis, FieldCheck::NotZero());
+        f("fieldOfView", &Checked::fieldOfView, FieldCheck::Between{0.0, 180.0});
+        f("resolution", &Checked::resolution, FieldCheck::Limit{2, 64});
+    }
 };
 
 }  // namespace EngineTest
