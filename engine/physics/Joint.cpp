@@ -53,9 +53,20 @@ JointDef Joint::CommonDef(BodyId owner, const Rigidbody* connected) const {
     return def;
 }
 
+Rigidbody* Joint::OwnBody() {
+    // Every body that enables or disables changes the generation, so a cached
+    // pointer is never one to a body that has left.
+    const uint64_t generation = _system ? _system->BodyGeneration() : ~uint64_t(0);
+    if (generation != _ownBodyGeneration || !_system) {
+        _ownBody = GetComponent<Rigidbody>();
+        _ownBodyGeneration = generation;
+    }
+    return _ownBody;
+}
+
 void Joint::Sync(PhysicsWorld& world) {
     if (_lost && !_dirty) return;
-    Rigidbody* own = GetComponent<Rigidbody>();
+    Rigidbody* own = OwnBody();
     Rigidbody* connected = _connectedBody.Get();
     if (!_dirty && _joint) {
         // A side that was there at the build and is now destroyed takes the joint with it.

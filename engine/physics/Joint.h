@@ -96,6 +96,8 @@ private:
     void Sync(PhysicsWorld& world);
     void Release(PhysicsWorld& world);
     JointDef CommonDef(BodyId owner, const Rigidbody* connected) const;
+    // The object's own body, looked up again only after bodies came or went.
+    Rigidbody* OwnBody();
 
     Ref<Rigidbody> _connectedBody;
     Vector3 _anchor{0.0f};
@@ -115,6 +117,8 @@ private:
     bool _dirty = true;
     bool _lost = false;          // a side was destroyed: nothing until a setting changes
     uint64_t _syncedChange = 0;  // transform change count a body-less anchor has seen
+    Rigidbody* _ownBody = nullptr;
+    uint64_t _ownBodyGeneration = ~uint64_t(0);
 };
 
 }  // namespace Engine

@@ -86,6 +86,10 @@ BulletWorld::BulletWorld(const WorldDef& def) : _def(def) {
     _world->getWorldInfo().m_gravity = ToBt(_def.gravity);
     _world->getSolverInfo().m_numIterations = std::max(1, _def.solverIterations);
     _world->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Only moving objects need their bounds refreshed each step; every
+    // teleport and static move refreshes its object's bounds itself.
+    _world->setForceUpdateAllAabbs(false);
+    _world->getSolverInfo().m_leastSquaresResidualThreshold = btMax(btScalar(0), btScalar(_def.solverResidual));
     _world->setInternalTickCallback(&BulletWorld::PreTick, this, true);
 }
 
