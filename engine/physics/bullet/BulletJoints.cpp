@@ -226,7 +226,10 @@ void BulletWorld::ComputeJointFrames(JointRecord& joint) {
     btTransform ownerWorld = (owner ? BodyWorldTransform(*owner) : ToBt(common.ownerPosition, common.ownerRotation)) *
                              joint.ownerFrame;
     BodyRecord* connected = FindBody(common.connectedBody);
-    if (connected) {
+    if (connected && owner && common.useRestPose) {
+        joint.connectedFrame = ToBt(common.restPosition, common.restRotation) * joint.ownerFrame;
+        if (!common.autoConfigureConnectedAnchor) joint.connectedFrame.setOrigin(ToBt(common.connectedAnchor));
+    } else if (connected) {
         btTransform inverse = BodyWorldTransform(*connected).inverse();
         joint.connectedFrame = inverse * ownerWorld;
         if (!common.autoConfigureConnectedAnchor) joint.connectedFrame.setOrigin(ToBt(common.connectedAnchor));
