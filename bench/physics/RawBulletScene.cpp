@@ -121,7 +121,7 @@ void RawBulletScene::AddPuppet(const Testing::RagdollOptions& options, RawJointC
     Impl& s = *_impl;
     // The classic joints run with the server's present solver settings, the
     // spring variant with those it had before.
-    s.world.getSolverInfo().m_leastSquaresResidualThreshold = joints == RawJointClass::Classic ? 1e-7f : 0.0f;
+    s.world.getSolverInfo().m_leastSquaresResidualThreshold = joints == RawJointClass::Classic ? 1e-5f : 0.0f;
     std::vector<btRigidBody*> parts;
     for (const PartPlan& part : Parts()) {
         std::unique_ptr<btCollisionShape> child;
@@ -183,7 +183,7 @@ void RawBulletScene::AddPuppet(const Testing::RagdollOptions& options, RawJointC
             for (int axis = 0; axis < 6; ++axis) six->setParam(BT_CONSTRAINT_STOP_ERP, LimitErp, axis);
             constraint = std::move(six);
         }
-        constraint->setOverrideNumSolverIterations(joints == RawJointClass::Classic ? 32 : 30);
+        constraint->setOverrideNumSolverIterations(joints == RawJointClass::Classic ? 28 : 30);
         s.world.addConstraint(constraint.get(), true);
         s.constraints.push_back(std::move(constraint));
     }

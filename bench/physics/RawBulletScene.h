@@ -15,7 +15,7 @@ enum class RawJointClass {
     // joints 30 and ropes 20 sweeps, every sweep run (the server's old settings)
     Spring2,
     // btGeneric6DofConstraint, rows only for locked axes and limits hit;
-    // joints 32 and ropes 10 sweeps, stopping once converged (the server's settings)
+    // joints 28 and ropes 10 sweeps, stopping once converged (the server's settings)
     Classic,
 };
 
