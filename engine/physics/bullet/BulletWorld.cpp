@@ -108,6 +108,8 @@ void BulletWorld::OnPreTick(btScalar) {
     for (auto& record : _bodies) {
         if (!record || !record->inWorld) continue;
         btRigidBody& body = *record->body;
+        // A sleeping body keeps the pose it fell asleep in, which is its last good one.
+        if (body.getActivationState() == ISLAND_SLEEPING && record->pendingVelocity.isZero()) continue;
         record->lastGood = body.getWorldTransform();
         record->lastGoodLinear = body.getLinearVelocity();
         record->lastGoodAngular = body.getAngularVelocity();
@@ -148,11 +150,12 @@ void BulletWorld::RunWatchdog() {
     for (auto& record : _bodies) {
         if (!record || !record->inWorld) continue;
         btRigidBody& body = *record->body;
-        if (body.isStaticOrKinematicObject()) continue;
+        if (body.isStaticOrKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) continue;
         const btTransform& t = body.getWorldTransform();
         const btVector3& v = body.getLinearVelocity();
+        const btMatrix3x3& basis = t.getBasis();
         bool bad = !Finite(v) || !Finite(body.getAngularVelocity()) || !Finite(t.getOrigin()) ||
-                   !std::isfinite(t.getRotation().w()) || v.length2() > limit2;
+                   !Finite(basis[0]) || !Finite(basis[1]) || !Finite(basis[2]) || v.length2() > limit2;
         if (!bad) continue;
         ++_watchdogTrips;
         Log::Warning("Physics: body {} reached an unsafe state (speed {} m/s); restored to its previous pose",
