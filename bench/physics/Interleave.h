@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,26 +20,33 @@ struct Yardstick {
     std::function<void()> batch;  // the same amount of simulation as the subject's batch
 };
 
+// CPU seconds of this thread: on a machine shared with other work the ratio
+// stays meaningful where wall-clock time would not.
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Runs `subject` once per benchmark iteration, each yardstick once after it,
 // and sets the counters "x_<name>" and "allocs_per_batch" (heap allocations
 // in the subject).
 inline void Interleave(benchmark::State& state, const std::function<void()>& subject,
                        const std::vector<Yardstick>& yardsticks) {
-    using Clock = std::chrono::steady_clock;
     double subjectSeconds = 0;
     std::vector<double> seconds(yardsticks.size(), 0.0);
     uint64_t allocations = 0;
     for (auto _ : state) {
         const uint64_t before = AllocationCount();
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         subject();
-        subjectSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        subjectSeconds += ThreadSeconds() - start;
         allocations += AllocationCount() - before;
         state.PauseTiming();
         for (size_t i = 0; i < yardsticks.size(); ++i) {
-            const auto t = Clock::now();
+            const double t = ThreadSeconds();
             yardsticks[i].batch();
-            seconds[i] += std::chrono::duration<double>(Clock::now() - t).count();
+            seconds[i] += ThreadSeconds() - t;
         }
         state.ResumeTiming();
     }
