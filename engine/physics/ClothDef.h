@@ -26,7 +26,7 @@ struct ClothDef {
     float worldAccelerationScale = 1.0f;
     float stretchingStiffness = 1.0f;             // 0..1
     float bendingStiffness = 0.5f;                // 0..1
-    float damping = 0.05f;                        // 0..1
+    float damping = 0.05f;                        // 0..1, share of the free nodes' speed lost per second
     bool useGravity = true;
     bool enabled = true;
     uint64_t userData = 0;

@@ -12,6 +12,17 @@ float Limit(float value) { return value >= Joint::kUnbreakable ? PhysicsInfinity
 
 }  // namespace
 
+void Joint::Awake() {
+    const Rigidbody* connected = _connectedBody.Get();
+    if (!connected || &connected->GetGameObject() == &GetGameObject()) return;
+    const Transform& own = GetTransform();
+    const Transform& other = connected->GetTransform();
+    const Quaternion inverse = glm::inverse(other.Rotation());
+    _restPosition = inverse * (own.Position() - other.Position());
+    _restRotation = inverse * own.Rotation();
+    _restConnectedHandle = connected->Handle();
+}
+
 void Joint::OnEnable() {
     _system = &PhysicsSystem::Current();
     _dirty = true;
@@ -43,6 +54,11 @@ JointDef Joint::CommonDef(BodyId owner, const Rigidbody* connected) const {
     def.connectedBody = connected ? connected->Id() : BodyId{};
     def.autoConfigureConnectedAnchor = _autoConfigureConnectedAnchor;
     def.connectedAnchor = connected ? _connectedAnchor * connected->GetTransform().LossyScale() : _connectedAnchor;
+    if (connected && owner && connected->Handle() == _restConnectedHandle) {
+        def.useRestPose = true;
+        def.restPosition = _restPosition;
+        def.restRotation = _restRotation;
+    }
     def.breakForce = Limit(_breakForce);
     def.breakTorque = Limit(_breakTorque);
     def.enableCollision = _enableCollision;
@@ -53,9 +69,20 @@ JointDef Joint::CommonDef(BodyId owner, const Rigidbody* connected) const {
     return def;
 }
 
+Rigidbody* Joint::OwnBody() {
+    // Every body that enables or disables changes the generation, so a cached
+    // pointer is never one to a body that has left.
+    const uint64_t generation = _system ? _system->BodyGeneration() : ~uint64_t(0);
+    if (generation != _ownBodyGeneration || !_system) {
+        _ownBody = GetComponent<Rigidbody>();
+        _ownBodyGeneration = generation;
+    }
+    return _ownBody;
+}
+
 void Joint::Sync(PhysicsWorld& world) {
     if (_lost && !_dirty) return;
-    Rigidbody* own = GetComponent<Rigidbody>();
+    Rigidbody* own = OwnBody();
     Rigidbody* connected = _connectedBody.Get();
     if (!_dirty && _joint) {
         // A side that was there at the build and is now destroyed takes the joint with it.
@@ -104,6 +131,7 @@ void Joint::SetConnectedBody(Rigidbody* body) {
         return;
     }
     _connectedBody = body;
+    _restConnectedHandle = {};  // the pose at the next build becomes the rest pose
     _dirty = true;
 }
 

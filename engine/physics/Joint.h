@@ -7,7 +7,10 @@
 //
 // The server joint is built at the next physics sync, after every body of a
 // freshly made hierarchy exists and code has placed them; changing a setting
-// rebuilds it there (the poses at that moment become its rest pose). A joint
+// rebuilds it there. Its rest pose, from which limits and drives measure, is
+// the relative pose of the two bodies when the joint first became active (a
+// template's pose, so that a level may start its puppet in any pose), or the
+// present one when no connected body was there then or it was changed since. A joint
 // whose body or connected body is destroyed goes with it; one whose connected
 // body is merely inactive waits for it. A joint that breaks is destroyed.
 
@@ -75,6 +78,7 @@ public:
 
 protected:
     Joint() = default;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -96,6 +100,8 @@ private:
     void Sync(PhysicsWorld& world);
     void Release(PhysicsWorld& world);
     JointDef CommonDef(BodyId owner, const Rigidbody* connected) const;
+    // The object's own body, looked up again only after bodies came or went.
+    Rigidbody* OwnBody();
 
     Ref<Rigidbody> _connectedBody;
     Vector3 _anchor{0.0f};
@@ -115,6 +121,12 @@ private:
     bool _dirty = true;
     bool _lost = false;          // a side was destroyed: nothing until a setting changes
     uint64_t _syncedChange = 0;  // transform change count a body-less anchor has seen
+    // The owner's pose in the connected body's frame when first active.
+    ObjectHandle _restConnectedHandle;
+    Vector3 _restPosition{0.0f};
+    Quaternion _restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Rigidbody* _ownBody = nullptr;
+    uint64_t _ownBodyGeneration = ~uint64_t(0);
 };
 
 }  // namespace Engine

@@ -32,6 +32,12 @@ struct JointDef {
     // world when connectedBody is none).
     bool autoConfigureConnectedAnchor = true;
     Vector3 connectedAnchor{0.0f};
+    // When set (and there is a connected body), the rest pose is the owner's
+    // pose `restPosition`/`restRotation` in the connected body's frame instead
+    // of their present relative pose; limits and drives measure from it.
+    bool useRestPose = false;
+    Vector3 restPosition{0.0f};
+    Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
     float breakForce = PhysicsInfinity;                // N; the joint breaks past it
     float breakTorque = PhysicsInfinity;               // N*m; stored
     bool enableCollision = false;                      // between the two jointed bodies

@@ -71,11 +71,13 @@ void PhysicsSystem::Add(Rigidbody& body) {
     _bodies.push_back(&body);
     _bodiesDirty = true;
     _attachmentsDirty = true;
+    ++_bodyGeneration;
 }
 
 void PhysicsSystem::Remove(Rigidbody& body) {
     Erase(_bodies, &body);
     _attachmentsDirty = true;
+    ++_bodyGeneration;
 }
 
 void PhysicsSystem::Add(Collider& collider) {

@@ -63,6 +63,9 @@ public:
     // A body appeared or went, or a collider moved between bodies: colliders
     // re-home to their nearest body at the next Sync.
     void MarkAttachmentsDirty() { _attachmentsDirty = true; }
+    // Changes whenever a body joins or leaves, so that components may keep
+    // the body they looked up until then.
+    uint64_t BodyGeneration() const { return _bodyGeneration; }
 
     // User data that names a component for the server (its object handle).
     static uint64_t UserDataOf(const class Object& object);
@@ -81,6 +84,7 @@ private:
     std::vector<Cloth*> _cloths;
     bool _bodiesDirty = false;
     bool _attachmentsDirty = false;
+    uint64_t _bodyGeneration = 0;
     struct MaterialEntry {
         std::weak_ptr<PhysicMaterial> asset;
         const PhysicMaterial* key = nullptr;

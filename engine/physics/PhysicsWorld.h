@@ -25,11 +25,16 @@ struct WorldDef {
     float fixedStep = 0.02f;              // s, the one step Step() advances
     int solverIterations = 10;            // contacts
     // Per-constraint solver sweeps. A puppet hanging by one hand loads its
-    // lightest bodies with the whole weight: with ropes and joints at 20 the
-    // joints on that chain opened by about 1 cm; joints at 30 with ropes
-    // stopping at 20 keep them within about 1 mm (ropes at 30 too: 7 mm).
-    int jointIterations = 30;             // fixed, configurable, character
-    int ropeIterations = 20;              // spring joints
+    // lightest bodies with the whole weight; the rigid joints run their last
+    // sweeps alone, after the ropes and contacts, and close what those left
+    // open: with joints at 28 and ropes at 10 the joints on that chain stay
+    // within about 1 mm (joints at 24: 1.4 mm; ropes at 20 too: 1.6 mm).
+    int jointIterations = 28;             // fixed, configurable, character
+    int ropeIterations = 10;              // spring joints
+    // The solver stops sweeping once the squared impulse change of a sweep
+    // falls below this (N^2 s^2): a settled scene needs only a few sweeps.
+    // Some larger values left fallen puppets with joints open by over 1 cm.
+    float solverResidual = 1e-5f;
     // Bodies faster than this (m/s) or with a non-finite state are put back
     // where they were before the step, at rest; 0 turns the watchdog off.
     float watchdogSpeed = 50.0f;

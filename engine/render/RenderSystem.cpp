@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameFingerprint.h"
 #include "engine/render/Light.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderCollector.h"
@@ -61,6 +62,7 @@ void RenderSystem::DropRenderer() {
     // own context current.
     if (_surface) _surface->MakeCurrent();
     _renderer.reset();
+    _shown.valid = false;
 }
 
 std::shared_ptr<Renderer> RenderSystem::SharedRenderer() {
@@ -204,10 +206,13 @@ bool RenderSystem::RenderCamera(Camera& camera) {
     Camera* one[] = {&camera};
     BuildFrame(_manualFrame, one, false);
     renderer->Render(_manualFrame);
+    _shown.valid = false;  // it may have drawn over the screen target
     return true;
 }
 
-void RenderSystem::RenderNow() {
+void RenderSystem::RenderNow() { DrawFrame(false); }
+
+void RenderSystem::DrawFrame(bool reuseUnchanged) {
     Renderer* renderer = GetRenderer();
     if (!renderer) {
         _submitted.clear();
@@ -216,14 +221,30 @@ void RenderSystem::RenderNow() {
     ApplySettings(*renderer);
     const std::vector<Camera*> cameras = Cameras();
     BuildFrame(_frame, cameras, true);
-    renderer->Render(_frame);
-    if (_surface && _surface->ShowsFrames()) {
-        const Vector2Int drawable = _surface->DrawableSize();
+    const bool shows = _surface && _surface->ShowsFrames();
+    const Vector2Int drawable = shows ? _surface->DrawableSize() : Vector2Int(0, 0);
+    const uint64_t fingerprint = FrameFingerprint(_frame);
+    // The screen target and the window still hold the last frame: when
+    // nothing drawn has changed since, it is not drawn again (an idle game on
+    // a software renderer would spend cores on an unchanged picture). The
+    // window gets it presented again every so often, which mends it should
+    // the window system have lost its contents.
+    const bool unchanged = reuseUnchanged && _shown.valid && renderer->ContentVersion() != Renderer::kUntracked &&
+                           renderer->ContentVersion() == _shown.contentVersion && fingerprint == _shown.fingerprint &&
+                           drawable == _shown.drawable;
+    if (!unchanged) renderer->Render(_frame);
+    constexpr int kRepresentEvery = 30;  // unchanged frames
+    if (shows && (!unchanged || (_framesReused + 1) % kRepresentEvery == 0)) {
         renderer->Present(drawable.x, drawable.y);
         _surface->SwapBuffers();
     }
     _submitted.clear();
-    ++_framesRendered;
+    if (unchanged) {
+        ++_framesReused;
+    } else {
+        ++_framesRendered;
+        _shown = {true, renderer->ContentVersion(), fingerprint, drawable};
+    }
 }
 
 void RenderSystem::Render() {
@@ -244,7 +265,7 @@ void RenderSystem::Render() {
             return;
         }
     }
-    RenderNow();
+    DrawFrame(true);
 }
 
 Image RenderSystem::CaptureScreen() {

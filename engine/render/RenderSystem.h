@@ -102,13 +102,18 @@ public:
     void BuildFrame(RenderFrame& frame, std::span<Camera* const> cameras, bool withOverlays);
     // Draws one camera now (Camera::Render).
     bool RenderCamera(Camera& camera);
-    // Frame step 8.
+    // Frame step 8. When nothing drawn has changed since the last frame it
+    // drew (same frame contents, same renderer resources, same window size),
+    // that frame stays on the window instead of being drawn again; every 30th
+    // such step presents it again.
     void Render() override;
     // The screen target as last drawn, at render resolution; empty without a renderer.
     Image CaptureScreen();
     // Draws a frame now (cameras, overlays, presentation) as the render step would.
     void RenderNow();
     int FramesRendered() const { return _framesRendered; }
+    // Render steps that presented the last frame again, unchanged.
+    int FramesReused() const { return _framesReused; }
     // The frame last built by the render step (inspection, tests).
     const RenderFrame& LastFrame() const { return _frame; }
 
@@ -122,6 +127,9 @@ private:
     void DropRenderer();
     void ApplySettings(Renderer& renderer);
     void CollectOverlays(RenderFrame& frame);
+    // Builds and draws a frame and presents it; with reuseUnchanged, an
+    // unchanged frame is presented again without drawing.
+    void DrawFrame(bool reuseUnchanged);
 
     ScreenInfo _screen;
     std::shared_ptr<IRenderSurface> _surface;
@@ -141,6 +149,13 @@ private:
     RenderFrame _frame;
     RenderFrame _manualFrame;
     int _framesRendered = 0;
+    int _framesReused = 0;
+    struct ShownFrame {
+        bool valid = false;
+        uint64_t contentVersion = 0;
+        uint64_t fingerprint = 0;
+        Vector2Int drawable{0, 0};
+    } _shown;
     bool _drawingFrames = true;
 };
 

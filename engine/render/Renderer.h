@@ -68,6 +68,11 @@ public:
     // The whole of a target (none: the screen at render resolution).
     virtual Image ReadTarget(RenderTextureHandle target = {}) = 0;
 
+    // Changes whenever a mesh, texture, render texture, the screen size or the
+    // pipeline settings change; kUntracked from a renderer that does not count.
+    static constexpr uint64_t kUntracked = ~uint64_t(0);
+    virtual uint64_t ContentVersion() const { return kUntracked; }
+
     virtual void Render(const RenderFrame& frame) = 0;
     // Scales the screen target to fit the drawable (window pixels), letterboxed.
     virtual void Present(int drawableWidth, int drawableHeight) = 0;

@@ -19,6 +19,13 @@ btTransform Blend(const btTransform& from, const btTransform& to, btScalar t) {
     return btTransform(rotation, origin);
 }
 
+// Bullet takes its damping off the nodes' velocity on every step; the sheet's
+// damping is the share lost per second, so that a cape still sways at 0.2.
+btScalar ClothDamping(float perSecond, float step) {
+    const double kept = 1.0 - double(Math::Clamp01(perSecond));
+    return btScalar(1.0 - std::pow(kept, double(step)));
+}
+
 }  // namespace
 
 ClothId BulletWorld::CreateCloth(const ClothDef& def) {
@@ -73,7 +80,7 @@ ClothId BulletWorld::CreateCloth(const ClothDef& def) {
     bend->m_kLST = Math::Clamp01(def.bendingStiffness);
     soft->generateBendingConstraints(2, bend);
     soft->m_cfg.piterations = 4;
-    soft->m_cfg.kDP = Math::Clamp01(def.damping);
+    soft->m_cfg.kDP = ClothDamping(def.damping, _def.fixedStep);
     soft->m_cfg.collisions = 0;
 
     std::vector<int> pinned = def.pinnedNodes;

@@ -2,6 +2,7 @@
 // whenever a side changes. The connected side is Bullet's body A and the owner
 // body B, so Bullet's "B relative to A" angles are the owner's angles.
 #include "engine/physics/bullet/BulletWorld.h"
+#include "engine/physics/bullet/LimitConstraint.h"
 #include "engine/physics/bullet/RopeConstraint.h"
 
 #include "engine/core/Log.h"
@@ -53,6 +54,95 @@ AngularRange Range(JointMotion motion, btScalar low, btScalar high) {
         case JointMotion::Free: break;
     }
     return {1, -1, TwoPi};  // low > high frees the axis
+}
+
+bool HasDrive(const JointDrive& d) { return d.positionSpring > 0.0f || d.positionDamper > 0.0f; }
+bool HasDrive(const ConfigurableJointDef& def) { return HasDrive(def.angularXDrive) || HasDrive(def.angularYZDrive); }
+
+// The middle axis of the Euler order must stay clear of +-90 degrees.
+void KeepMiddleAxisClear(AngularRange& middle) {
+    if (middle.low <= middle.high) {
+        middle.low = btMax(middle.low, -MiddleAxisMax);
+        middle.high = btMin(middle.high, MiddleAxisMax);
+    } else {
+        middle.low = -MiddleAxisMax;
+        middle.high = MiddleAxisMax;
+    }
+}
+
+// The owner's angular ranges in Bullet's sense: Bullet's x angle grows the
+// other way round from the owner's, so the x limits are mirrored.
+void AngularRanges(const ConfigurableJointDef& def, AngularRange& x, AngularRange& y, AngularRange& z) {
+    x = Range(def.angularXMotion, -Radians(def.highAngularXLimit), -Radians(def.lowAngularXLimit));
+    y = Range(def.angularYMotion, -Radians(def.angularYLimit), Radians(def.angularYLimit));
+    z = Range(def.angularZMotion, -Radians(def.angularZLimit), Radians(def.angularZLimit));
+    x.low = btMax(x.low, -SIMD_PI);
+    x.high = btMin(x.high, SIMD_PI);
+}
+
+template <class Six>
+void SetLimits(Six& six, const ConfigurableJointDef& def, const AngularRange& x, const AngularRange& y,
+               const AngularRange& z) {
+    btVector3 linearLow, linearHigh;
+    const JointMotion linear[3] = {def.xMotion, def.yMotion, def.zMotion};
+    const btScalar limit = btMax(btScalar(0), btScalar(def.linearLimit));
+    for (int i = 0; i < 3; ++i) {
+        AngularRange r = linear[i] == JointMotion::Limited ? AngularRange{-limit, limit, 0} : Range(linear[i], 0, 0);
+        linearLow[i] = r.low;
+        linearHigh[i] = r.high;
+    }
+    six.setLinearLowerLimit(linearLow);
+    six.setLinearUpperLimit(linearHigh);
+    six.setAngularLowerLimit(btVector3(x.low, y.low, z.low));
+    six.setAngularUpperLimit(btVector3(x.high, y.high, z.high));
+    for (int axis = 0; axis < 6; ++axis) six.setParam(BT_CONSTRAINT_STOP_ERP, LimitErp, axis);
+}
+
+// A joint without drives, on the constraint that solves only the rows it
+// needs: a hanging puppet steps more than twice as fast with the same joint
+// gaps. Its Euler order is XYZ, so y is the middle axis.
+std::unique_ptr<btTypedConstraint> LimitJoint(const ConfigurableJointDef& def, btRigidBody& connected,
+                                              btRigidBody& owner, const btTransform& frameConnected,
+                                              const btTransform& frameOwner) {
+    AngularRange x, y, z;
+    AngularRanges(def, x, y, z);
+    KeepMiddleAxisClear(y);
+    auto six = std::make_unique<LimitConstraint>(connected, owner, frameConnected, frameOwner);
+    SetLimits(*six, def, x, y, z);
+    return six;
+}
+
+// A joint with drives keeps the spring variant, whose springs take the
+// drives' units (N*m/rad, N*m*s/rad). The axis with the smallest range goes
+// in the middle of its Euler order.
+std::unique_ptr<btTypedConstraint> DrivenJoint(const ConfigurableJointDef& def, btRigidBody& connected,
+                                               btRigidBody& owner, const btTransform& frameConnected,
+                                               const btTransform& frameOwner) {
+    AngularRange x, y, z;
+    AngularRanges(def, x, y, z);
+    RotateOrder order = RO_XYZ;
+    AngularRange* middle = &y;
+    if (z.span < y.span && z.span <= x.span) {
+        order = RO_XZY;
+        middle = &z;
+    } else if (x.span < y.span && x.span < z.span) {
+        order = RO_YXZ;
+        middle = &x;
+    }
+    KeepMiddleAxisClear(*middle);
+    auto six = std::make_unique<btGeneric6DofSpring2Constraint>(connected, owner, frameConnected, frameOwner, order);
+    SetLimits(*six, def, x, y, z);
+    auto drive = [&](int axis, const JointDrive& d) {
+        if (!HasDrive(d)) return;
+        six->enableSpring(axis, true);
+        six->setStiffness(axis, btMax(btScalar(0), btScalar(d.positionSpring)));
+        six->setDamping(axis, btMax(btScalar(0), btScalar(d.positionDamper)));
+        six->setEquilibriumPoint(axis, 0);
+    };
+    drive(3, def.angularXDrive);
+    drive(4, def.angularYZDrive);
+    drive(5, def.angularYZDrive);
+    return six;
 }
 
 }  // namespace
@@ -136,7 +226,10 @@ void BulletWorld::ComputeJointFrames(JointRecord& joint) {
     btTransform ownerWorld = (owner ? BodyWorldTransform(*owner) : ToBt(common.ownerPosition, common.ownerRotation)) *
                              joint.ownerFrame;
     BodyRecord* connected = FindBody(common.connectedBody);
-    if (connected) {
+    if (connected && owner && common.useRestPose) {
+        joint.connectedFrame = ToBt(common.restPosition, common.restRotation) * joint.ownerFrame;
+        if (!common.autoConfigureConnectedAnchor) joint.connectedFrame.setOrigin(ToBt(common.connectedAnchor));
+    } else if (connected) {
         btTransform inverse = BodyWorldTransform(*connected).inverse();
         joint.connectedFrame = inverse * ownerWorld;
         if (!common.autoConfigureConnectedAnchor) joint.connectedFrame.setOrigin(ToBt(common.connectedAnchor));
@@ -185,56 +278,8 @@ void BulletWorld::RebuildJoint(JointRecord& joint) {
         }
         case JointKind::Configurable: {
             const auto& def = std::get<ConfigurableJointDef>(joint.def);
-            // Bullet's x angle grows the other way round from the owner's: mirror the limits.
-            AngularRange x = Range(def.angularXMotion, -Radians(def.highAngularXLimit), -Radians(def.lowAngularXLimit));
-            AngularRange y = Range(def.angularYMotion, -Radians(def.angularYLimit), Radians(def.angularYLimit));
-            AngularRange z = Range(def.angularZMotion, -Radians(def.angularZLimit), Radians(def.angularZLimit));
-            x.low = btMax(x.low, -SIMD_PI);
-            x.high = btMin(x.high, SIMD_PI);
-            // The axis with the smallest range goes in the middle of the Euler order.
-            RotateOrder order = RO_XYZ;
-            AngularRange* middle = &y;
-            if (z.span < y.span && z.span <= x.span) {
-                order = RO_XZY;
-                middle = &z;
-            } else if (x.span < y.span && x.span < z.span) {
-                order = RO_YXZ;
-                middle = &x;
-            }
-            if (middle->low <= middle->high) {
-                middle->low = btMax(middle->low, -MiddleAxisMax);
-                middle->high = btMin(middle->high, MiddleAxisMax);
-            } else {
-                middle->low = -MiddleAxisMax;
-                middle->high = MiddleAxisMax;
-            }
-            auto six = std::make_unique<btGeneric6DofSpring2Constraint>(*connected, *owner, frameConnected, frameOwner,
-                                                                        order);
-            btVector3 linearLow, linearHigh;
-            const JointMotion linear[3] = {def.xMotion, def.yMotion, def.zMotion};
-            const btScalar limit = btMax(btScalar(0), btScalar(def.linearLimit));
-            for (int i = 0; i < 3; ++i) {
-                AngularRange r = linear[i] == JointMotion::Limited ? AngularRange{-limit, limit, 0}
-                                                                   : Range(linear[i], 0, 0);
-                linearLow[i] = r.low;
-                linearHigh[i] = r.high;
-            }
-            six->setLinearLowerLimit(linearLow);
-            six->setLinearUpperLimit(linearHigh);
-            six->setAngularLowerLimit(btVector3(x.low, y.low, z.low));
-            six->setAngularUpperLimit(btVector3(x.high, y.high, z.high));
-            for (int axis = 0; axis < 6; ++axis) six->setParam(BT_CONSTRAINT_STOP_ERP, LimitErp, axis);
-            auto drive = [&](int axis, const JointDrive& d) {
-                if (d.positionSpring <= 0.0f && d.positionDamper <= 0.0f) return;
-                six->enableSpring(axis, true);
-                six->setStiffness(axis, btMax(btScalar(0), btScalar(d.positionSpring)));
-                six->setDamping(axis, btMax(btScalar(0), btScalar(d.positionDamper)));
-                six->setEquilibriumPoint(axis, 0);
-            };
-            drive(3, def.angularXDrive);
-            drive(4, def.angularYZDrive);
-            drive(5, def.angularYZDrive);
-            constraint = std::move(six);
+            constraint = HasDrive(def) ? DrivenJoint(def, *connected, *owner, frameConnected, frameOwner)
+                                       : LimitJoint(def, *connected, *owner, frameConnected, frameOwner);
             break;
         }
         case JointKind::Character: {
@@ -373,8 +418,13 @@ void BulletWorld::SetJointOwnerPose(JointId id, const Vector3& position, const Q
             static_cast<RopeConstraint*>(joint->constraint.get())->SetPivotA(frameOwner.getOrigin());
             break;
         case JointKind::Fixed:
-        case JointKind::Configurable:
             static_cast<btGeneric6DofSpring2Constraint*>(joint->constraint.get())->setFrames(frameConnected, frameOwner);
+            break;
+        case JointKind::Configurable:
+            if (auto* driven = dynamic_cast<btGeneric6DofSpring2Constraint*>(joint->constraint.get()))
+                driven->setFrames(frameConnected, frameOwner);
+            else
+                static_cast<LimitConstraint*>(joint->constraint.get())->setFrames(frameConnected, frameOwner);
             break;
         case JointKind::Character: {
             RebuildJoint(*joint);  // the twist-centred frame is rebuilt with it

@@ -86,6 +86,10 @@ BulletWorld::BulletWorld(const WorldDef& def) : _def(def) {
     _world->getWorldInfo().m_gravity = ToBt(_def.gravity);
     _world->getSolverInfo().m_numIterations = std::max(1, _def.solverIterations);
     _world->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Only moving objects need their bounds refreshed each step; every
+    // teleport and static move refreshes its object's bounds itself.
+    _world->setForceUpdateAllAabbs(false);
+    _world->getSolverInfo().m_leastSquaresResidualThreshold = btMax(btScalar(0), btScalar(_def.solverResidual));
     _world->setInternalTickCallback(&BulletWorld::PreTick, this, true);
 }
 
@@ -104,6 +108,8 @@ void BulletWorld::OnPreTick(btScalar) {
     for (auto& record : _bodies) {
         if (!record || !record->inWorld) continue;
         btRigidBody& body = *record->body;
+        // A sleeping body keeps the pose it fell asleep in, which is its last good one.
+        if (body.getActivationState() == ISLAND_SLEEPING && record->pendingVelocity.isZero()) continue;
         record->lastGood = body.getWorldTransform();
         record->lastGoodLinear = body.getLinearVelocity();
         record->lastGoodAngular = body.getAngularVelocity();
@@ -144,11 +150,12 @@ void BulletWorld::RunWatchdog() {
     for (auto& record : _bodies) {
         if (!record || !record->inWorld) continue;
         btRigidBody& body = *record->body;
-        if (body.isStaticOrKinematicObject()) continue;
+        if (body.isStaticOrKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) continue;
         const btTransform& t = body.getWorldTransform();
         const btVector3& v = body.getLinearVelocity();
+        const btMatrix3x3& basis = t.getBasis();
         bool bad = !Finite(v) || !Finite(body.getAngularVelocity()) || !Finite(t.getOrigin()) ||
-                   !std::isfinite(t.getRotation().w()) || v.length2() > limit2;
+                   !Finite(basis[0]) || !Finite(basis[1]) || !Finite(basis[2]) || v.length2() > limit2;
         if (!bad) continue;
         ++_watchdogTrips;
         Log::Warning("Physics: body {} reached an unsafe state (speed {} m/s); restored to its previous pose",

@@ -235,6 +235,7 @@ void GlRenderer::FillMesh(GpuMesh& mesh, const MeshData& data) {
 }
 
 MeshHandle GlRenderer::CreateMesh(const MeshData& data, bool dynamic) {
+    ++_contentVersion;
     const std::string problem = data.Validate();
     if (!problem.empty()) {
         Log::Error("Renderer: mesh not created: {}", problem);
@@ -266,6 +267,7 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& data, bool dynamic) {
 }
 
 bool GlRenderer::UpdateMesh(MeshHandle h, const MeshData& data) {
+    ++_contentVersion;
     GpuMesh* mesh = FindMesh(h);
     if (!mesh) {
         Log::Error("Renderer: UpdateMesh on a mesh that no longer exists (id {})", h.id);
@@ -286,6 +288,7 @@ Bounds GlRenderer::MeshBounds(MeshHandle h) const {
 }
 
 void GlRenderer::DestroyMesh(MeshHandle h) {
+    ++_contentVersion;
     GpuMesh* mesh = FindMesh(h);
     if (!mesh) return;
     glDeleteVertexArrays(1, &mesh->vao);
@@ -307,6 +310,7 @@ void GlRenderer::UploadTexture(GpuTexture& t) {
 }
 
 TextureHandle GlRenderer::CreateTexture(const std::string& name, const Image& pixels, bool smooth) {
+    ++_contentVersion;
     if (pixels.Empty()) {
         Log::Error("Renderer: texture \"{}\" not created: it has no pixels", name);
         return {};
@@ -333,6 +337,7 @@ Image* GlRenderer::TexturePixels(TextureHandle h) {
 }
 
 void GlRenderer::ApplyTexture(TextureHandle h) {
+    ++_contentVersion;
     GpuTexture* t = FindTexture(h);
     if (!t || t->ownedByTarget) return;
     if (t->pixels.Empty()) {
@@ -353,6 +358,7 @@ void GlRenderer::SetTextureName(TextureHandle h, const std::string& name) {
 }
 
 void GlRenderer::DestroyTexture(TextureHandle h) {
+    ++_contentVersion;
     GpuTexture* t = FindTexture(h);
     if (!t || t->ownedByTarget) return;
     glDeleteTextures(1, &t->id);
@@ -360,6 +366,7 @@ void GlRenderer::DestroyTexture(TextureHandle h) {
 }
 
 RenderTextureHandle GlRenderer::CreateRenderTexture(int width, int height, int depthBits) {
+    ++_contentVersion;
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
         Log::Error("Renderer: render texture of {}x{} pixels not created", width, height);
         return {};
@@ -414,6 +421,7 @@ Vector2Int GlRenderer::RenderTextureSize(RenderTextureHandle h) const {
 }
 
 void GlRenderer::DestroyRenderTexture(RenderTextureHandle h) {
+    ++_contentVersion;
     GpuTarget* t = FindTarget(h);
     if (!t) return;
     glDeleteFramebuffers(1, &t->fbo);
@@ -439,11 +447,13 @@ GLuint GlRenderer::TextureId(TextureHandle h, GLuint fallback) {
 // [SECTION] Targets --------------------------------------------------------
 
 void GlRenderer::SetScreenSize(int width, int height) {
+    ++_contentVersion;
     _screenSize = {std::max(width, 1), std::max(height, 1)};
     RebuildScreenTargets();
 }
 
 void GlRenderer::SetPipelineSettings(const RenderPipelineSettings& settings) {
+    ++_contentVersion;
     _settings = settings;
     _settings.msaaSamples = ValidMsaaSamples(settings.msaaSamples);
     _settings.renderScale = std::clamp(settings.renderScale, 0.05f, 1.0f);

@@ -120,12 +120,14 @@ public:
     bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) override;
     Image ReadTarget(RenderTextureHandle target) override;
 
+    uint64_t ContentVersion() const override { return _contentVersion; }
     void Render(const RenderFrame& frame) override;
     void Present(int drawableWidth, int drawableHeight) override;
     void Finish() override { glFinish(); }
     const RenderStats& LastStats() const override { return _stats; }
 
 private:
+    uint64_t _contentVersion = 0;
     GpuMesh* FindMesh(MeshHandle h) { return h.id && h.id <= _meshes.size() && _meshes[h.id - 1].alive ? &_meshes[h.id - 1] : nullptr; }
     const GpuMesh* FindMesh(MeshHandle h) const { return const_cast<GlRenderer*>(this)->FindMesh(h); }
     GpuTexture* FindTexture(TextureHandle h) { return h.id && h.id <= _textures.size() && _textures[h.id - 1].alive ? &_textures[h.id - 1] : nullptr; }

@@ -55,6 +55,32 @@ TEST_F(ClothTest, AtScaleOneTheSheetLagsBehindAFastOwner) {
     EXPECT_LT(nodes.back().z, def.position.z + 0.8f);        // the free bottom corner trails
 }
 
+// A cape's settings: once its owner stops, the free edge swings on past the
+// rest position and back for a while instead of freezing where it was.
+TEST_F(ClothTest, ADampedSheetStillSwingsAfterItsOwnerStops) {
+    ClothDef def;
+    def.size = {0.46f, 0.62f};
+    def.resolutionX = 6;
+    def.resolutionY = 7;
+    def.mass = 0.25f;
+    def.worldVelocityScale = 0.4f;
+    def.damping = 0.2f;
+    def.bendingStiffness = 0.3f;
+    ClothId cloth = world->CreateCloth(def);
+    Steps(100);
+    for (int i = 1; i <= 10; ++i) {
+        world->SetClothPose(cloth, def.position + Vector3(0, 0, 0.03f * float(i)), def.rotation);
+        world->Step();
+    }
+    const float rest = def.position.z + 0.3f;
+    float ahead = 0.0f;  // farthest the bottom edge swings past the owner after it stops, m
+    for (int i = 0; i < 50; ++i) {
+        world->Step();
+        ahead = std::max(ahead, world->GetClothNodes(cloth).back().z - rest);
+    }
+    EXPECT_GT(ahead, 0.02f);
+}
+
 TEST_F(ClothTest, ClearedMotionMakesTheNextStepATeleport) {
     ClothDef def;
     ClothId cloth = world->CreateCloth(def);

@@ -2,6 +2,8 @@
 
 #include "ComponentFixture.h"
 
+#include <functional>
+
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/render/QualitySettings.h"
@@ -111,6 +113,44 @@ TEST_F(ComponentRenderTest, ACameraDrawsOnlyItsOwnScenesRenderers) {
     };
     EXPECT_TRUE(IsGreen(pixel(roomBox)));
     EXPECT_FALSE(IsRed(pixel(boxPosition))) << "the game's box is not drawn into the room's camera";
+}
+
+// An idle scene is not drawn again, and the first frame after any change is.
+TEST_F(ComponentRenderTest, UnchangedFramesArePresentedAgainAndTheFirstChangeIsDrawn) {
+    RenderSystem& rs = RenderSystem::Current();
+    const float dt = 1.0f / 60.0f;
+    runtime.Frame(dt);
+    ASSERT_TRUE(rs.HasRenderer());
+    const int drawn = rs.FramesRendered();
+    runtime.RunFrames(3, dt);
+    EXPECT_EQ(rs.FramesRendered(), drawn);
+    EXPECT_EQ(rs.FramesReused(), 3);
+    EXPECT_TRUE(IsRed(At(rs.CaptureScreen(), *camera, boxPosition)));
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        std::function<bool(const Image&)> shows;
+    };
+    const Vector3 moved = boxPosition + Vector3(-1.6f, 1.0f, 0.0f);
+    const Change changes[] = {
+        {"the box moves", [&] { box->GetTransform().SetPosition(moved); },
+         [&](const Image& image) { return IsRed(At(image, *camera, moved)) && !IsRed(At(image, *camera, boxPosition)); }},
+        {"its colour changes", [&] { box->GetMaterial().SetColor({0.1f, 0.9f, 0.1f, 1}); },
+         [&](const Image& image) { return At(image, *camera, moved).g > 0.5f; }},
+        {"the box goes", [&] { box->SetEnabled(false); },
+         [&](const Image& image) { return IsBlue(At(image, *camera, moved)); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const int before = rs.FramesRendered();
+        change.make();
+        runtime.Frame(dt);
+        EXPECT_EQ(rs.FramesRendered(), before + 1);
+        EXPECT_TRUE(change.shows(rs.CaptureScreen()));
+        runtime.Frame(dt);
+        EXPECT_EQ(rs.FramesRendered(), before + 1) << "drawn again without a change";
+    }
 }
 
 TEST_F(ComponentRenderTest, ReadPixelsCopiesFromACamerasRenderTexture) {

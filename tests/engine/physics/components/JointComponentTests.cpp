@@ -1,6 +1,7 @@
 // Joints as components: building after the bodies, run-time connection,
 // following, waiting for and losing bodies, breaking.
 #include "engine/core/Log.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/FixedJoint.h"
@@ -57,6 +58,55 @@ TEST_F(PhysicsComponentTest, EveryJointKindHoldsABodyUnderABodylessAnchor) {
         Object::Destroy(&anchor);
         Object::Destroy(&ball.GetGameObject());
         Frames(1);
+    }
+}
+
+// A level builds its puppet from a template in the bind pose and then starts
+// it in another one. The joint limits mean what they say about the bind pose:
+// an arm started raised high falls to hang once let go, rather than stopping
+// 15 degrees below wherever it started.
+TEST_F(PhysicsComponentTest, LimitsMeasureFromThePoseTheJointFirstBecameActiveIn) {
+    auto* puppet = new GameObject("Puppet");
+    puppet->SetActive(false);  // as a template's copy is while it is being made
+    auto* chest = new GameObject("Chest", &puppet->GetTransform());
+    chest->GetTransform().SetPosition({0.0f, 2.0f, 0.0f});
+    chest->AddComponent<BoxCollider>().SetSize({0.3f, 0.4f, 0.2f});
+    auto& chestBody = chest->AddComponent<Rigidbody>();
+    chestBody.SetIsKinematic(true);
+    const Vector3 shoulder{0.25f, 2.15f, 0.0f};
+    auto* arm = new GameObject("Arm", &puppet->GetTransform());
+    arm->GetTransform().SetPosition(shoulder - Vector3(0.0f, 0.2f, 0.0f));
+    auto& capsule = arm->AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.05f);
+    capsule.SetHeight(0.4f);
+    auto& armBody = arm->AddComponent<Rigidbody>();
+    armBody.SetMass(2.0f);
+    armBody.SetDrag(1.5f);
+    armBody.SetAngularDrag(5.0f);
+    auto& joint = arm->AddComponent<ConfigurableJoint>();
+    joint.SetConnectedBody(&chestBody);
+    joint.SetAnchor({0.0f, 0.2f, 0.0f});
+    joint.SetAxis({0.0f, 0.0f, 1.0f});
+    joint.SetXMotion(JointMotion::Locked);
+    joint.SetYMotion(JointMotion::Locked);
+    joint.SetZMotion(JointMotion::Locked);
+    joint.SetAngularXMotion(JointMotion::Limited);
+    joint.SetLowAngularXLimit({-15.0f});
+    joint.SetHighAngularXLimit({165.0f});
+    joint.SetAngularYMotion(JointMotion::Locked);
+    joint.SetAngularZMotion(JointMotion::Locked);
+    puppet->SetActive(true);
+    // The start pose: raised outward 150 degrees about the shoulder.
+    for (float turn : {150.0f, -150.0f}) {
+        SCOPED_TRACE(turn);
+        const Quaternion raised = Math::AngleAxis(turn, {0.0f, 0.0f, 1.0f});
+        arm->GetTransform().SetPositionAndRotation(shoulder + raised * Vector3(0.0f, -0.2f, 0.0f), raised);
+        armBody.SetVelocity(Vector3(0.0f));
+        armBody.SetAngularVelocity(Vector3(0.0f));
+        Frames(150);
+        const Vector3 down = arm->GetTransform().Rotation() * Vector3(0.0f, -1.0f, 0.0f);
+        EXPECT_LT(std::acos(std::clamp(-down.y, -1.0f, 1.0f)) * Math::Rad2Deg, 25.0f);
+        EXPECT_LT(glm::distance(joint.AnchorWorld(), joint.ConnectedAnchorWorld()), 0.01f);
     }
 }
 
