@@ -1,5 +1,7 @@
 #include "sdk/attribution/AttributionSdk.h"
 
+#include "sdk/common/Journal.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -88,8 +90,16 @@ bool AttributionSdk::Accepting(std::string_view operation) {
     return false;
 }
 
+AttributionSdk::AttributionSdk() = default;
+AttributionSdk::~AttributionSdk() = default;
+
 void AttributionSdk::Write(std::string_view operation, Json fields) {
-    if (_journal) _journal(operation, std::move(fields));
+    if (_journal) {
+        _journal(operation, std::move(fields));
+        return;
+    }
+    if (!_file) _file = std::make_unique<Journal>("attribution");
+    _file->Write(operation, std::move(fields));
 }
 
 void AttributionSdk::Remember(std::string line) {

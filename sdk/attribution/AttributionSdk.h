@@ -12,8 +12,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace Sdk {
+class Journal;
+}
 
 namespace Sdk::Attribution {
 
@@ -49,6 +54,8 @@ public:
     static constexpr size_t kAppTokenLength = 12;
     static constexpr size_t kKeptRecords = 16;
 
+    AttributionSdk();
+    ~AttributionSdk() override;
     static AttributionSdk& Current();
     static AttributionSdk* Find();
     void SetJournal(JournalSink sink) { _journal = std::move(sink); }
@@ -75,6 +82,7 @@ private:
     bool Accepting(std::string_view operation);
 
     JournalSink _journal;
+    std::unique_ptr<Journal> _file;  // the "attribution" journal, opened at the first line
     bool _started = false;
     Environment _environment = Environment::Sandbox;
     int _events = 0;

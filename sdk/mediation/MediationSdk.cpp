@@ -5,6 +5,9 @@
 #include "sdk/mediation/BannerView.h"
 #include "sdk/mediation/DebuggerView.h"
 
+#include "sdk/common/Journal.h"
+#include "sdk/common/SimulatorSettings.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -72,7 +75,9 @@ void MediationSdk::CmpService::ShowCmpForExistingUser(std::function<void(const s
 
 // ---- set-up ----------------------------------------------------------------
 
-MediationSdk::MediationSdk() : _cmp(*this) { Configure(MediationSettings{}); }
+MediationSdk::MediationSdk() : _rng(SimulatorSettings::Random("mediation")), _cmp(*this) {
+    Configure(SimulatorSettings::Section<MediationSettings>("mediation"));
+}
 
 MediationSdk::~MediationSdk() = default;
 
@@ -84,7 +89,6 @@ MediationSdk* MediationSdk::Find() {
 
 void MediationSdk::Configure(const MediationSettings& settings) {
     _settings = settings;
-    _rng.seed(settings.seed);
     _hasUserConsent = settings.hasUserConsent;
 }
 
@@ -521,8 +525,13 @@ float MediationSdk::DrawLatency() {
     return std::max(0.0f, _settings.loadLatency + u * _settings.loadLatencyJitter);
 }
 
-void MediationSdk::Write(std::string_view operation, Json fields) const {
-    if (_journal) _journal(operation, std::move(fields));
+void MediationSdk::Write(std::string_view operation, Json fields) {
+    if (_journal) {
+        _journal(operation, std::move(fields));
+        return;
+    }
+    if (!_file) _file = std::make_unique<Journal>("ads");
+    _file->Write(operation, std::move(fields));
 }
 
 std::string MediationSdk::MaskId(const std::string& id) {

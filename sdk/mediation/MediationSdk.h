@@ -33,6 +33,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Sdk {
+class Journal;
+}
+
 namespace Sdk::Mediation {
 
 class AdCard;
@@ -79,7 +83,7 @@ public:
         MediationSdk& _sdk;
     };
 
-    // Writes one journal line: the operation and its fields.
+    // Takes the journal lines in place of the "ads" journal file (tests).
     using JournalSink = std::function<void(std::string_view operation, Engine::Json fields)>;
 
     MediationSdk();
@@ -177,11 +181,12 @@ private:
     AdInfo MakeAdInfo(const Unit& unit);
     double DrawRevenue();
     float DrawLatency();
-    void Write(std::string_view operation, Engine::Json fields) const;
+    void Write(std::string_view operation, Engine::Json fields);
     static std::string MaskId(const std::string& id);
 
     MediationSettings _settings;
     JournalSink _journal;
+    std::unique_ptr<Journal> _file;  // the "ads" journal, opened at the first line
     std::mt19937 _rng;
     CmpService _cmp;
     double _now = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // How the ad mediation stand-in behaves: delays, latencies, fill rate, the
-// country and consent it reports, its fault modes and the seed of its draws.
+// country and consent it reports and its fault modes. Its draws come from the
+// simulator's seed (SimulatorSettings::Random("mediation")).
 // Read from the "mediation" section of the simulator settings file; the debug
 // menu changes the fault switches at run time. Times are seconds.
 
@@ -38,8 +39,6 @@ struct MediationSettings {
     double bannerRevenue = 0.0004;     // USD per banner impression
     float bannerRefreshInterval = 30;  // a shown banner earns one impression this often
 
-    uint32_t seed = 20240611;
-
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) {
         f("initDelay", &MediationSettings::initDelay);
         f("initNeverCompletes", &MediationSettings::initNeverCompletes);
@@ -61,7 +60,6 @@ struct MediationSettings {
         f("revenueMax", &MediationSettings::revenueMax);
         f("bannerRevenue", &MediationSettings::bannerRevenue);
         f("bannerRefreshInterval", &MediationSettings::bannerRefreshInterval);
-        f("seed", &MediationSettings::seed);
     }
 };
 

@@ -1,5 +1,8 @@
 #include "sdk/vibration/VibrationPlugin.h"
 
+#include "sdk/common/Journal.h"
+#include "sdk/common/SimulatorSettings.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -94,8 +97,16 @@ void VibrationPlugin::EndFrame() {
     _applied = Engine::Vector3{0.0f};
 }
 
+VibrationPlugin::VibrationPlugin() : _settings(SimulatorSettings::Section<VibrationSettings>("vibration")) {}
+VibrationPlugin::~VibrationPlugin() = default;
+
 void VibrationPlugin::Write(std::string_view operation, Json fields) {
-    if (_journal) _journal(operation, std::move(fields));
+    if (_journal) {
+        _journal(operation, std::move(fields));
+        return;
+    }
+    if (!_file) _file = std::make_unique<Journal>("vibration");
+    _file->Write(operation, std::move(fields));
 }
 
 }  // namespace Sdk::Vibration

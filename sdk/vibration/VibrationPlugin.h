@@ -15,11 +15,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace Engine {
 class Transform;
+}
+
+namespace Sdk {
+class Journal;
 }
 
 namespace Sdk::Vibration {
@@ -30,6 +35,8 @@ public:
     // A pulse shorter than this still shakes this long, so that it can be seen.
     static constexpr float kLeastShakeSeconds = 0.12f;
 
+    VibrationPlugin();
+    ~VibrationPlugin() override;
     static VibrationPlugin& Current();
     static VibrationPlugin* Find();
     void Configure(const VibrationSettings& settings) { _settings = settings; }
@@ -57,6 +64,7 @@ private:
 
     VibrationSettings _settings;
     JournalSink _journal;
+    std::unique_ptr<Journal> _file;  // the "vibration" journal, opened at the first line
     std::vector<int64_t> _pattern;
     int _repeat = -1;
     size_t _patternIndex = 0;
