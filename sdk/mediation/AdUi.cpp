@@ -1,5 +1,6 @@
 #include "sdk/mediation/AdUi.h"
 
+#include "engine/core/HierarchyFile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 
@@ -24,8 +25,15 @@ GameObject& MakeOverlayCanvas(const char* name, int sortingOrder) {
     return *go;
 }
 
-RectTransform& MakeRect(Transform& parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, float inset) {
-    auto* go = new GameObject(name, &parent);
+namespace {
+GameObject* NewChild(Transform& parent, const char* name, bool detached) {
+    return detached ? HierarchyFile::NewDetached(name, &parent) : new GameObject(name, &parent);
+}
+}  // namespace
+
+RectTransform& MakeRect(Transform& parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, float inset,
+                        bool detached) {
+    GameObject* go = NewChild(parent, name, detached);
     RectTransform& r = go->AddComponent<RectTransform>();
     r.SetAnchorMin(anchorMin);
     r.SetAnchorMax(anchorMax);
@@ -35,8 +43,8 @@ RectTransform& MakeRect(Transform& parent, const char* name, Vector2 anchorMin, 
     return r;
 }
 
-RectTransform& MakeBox(Transform& parent, const char* name, Vector2 anchor, Vector2 size, Vector2 offset) {
-    auto* go = new GameObject(name, &parent);
+RectTransform& MakeBox(Transform& parent, const char* name, Vector2 anchor, Vector2 size, Vector2 offset, bool detached) {
+    GameObject* go = NewChild(parent, name, detached);
     RectTransform& r = go->AddComponent<RectTransform>();
     r.SetAnchorMin(anchor);
     r.SetAnchorMax(anchor);
@@ -67,7 +75,8 @@ Button& AddButton(RectTransform& rect, const Color& color, std::string caption, 
     AddImage(rect, color, true);
     Button& button = rect.GetGameObject().AddComponent<Button>();
     if (!caption.empty()) {
-        RectTransform& label = MakeRect(rect.GetTransform(), "Caption", {0, 0}, {1, 1});
+        const bool detached = !rect.GetGameObject().IsInScene();
+        RectTransform& label = MakeRect(rect.GetTransform(), "Caption", {0, 0}, {1, 1}, 0, detached);
         AddText(label, std::move(caption), fontSize, captionColor);
     }
     return button;

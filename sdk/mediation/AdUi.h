@@ -23,13 +23,16 @@ inline constexpr float kReferenceWidth = 1080.0f;
 // A root object with an overlay canvas drawn above lower sorting orders.
 Engine::GameObject& MakeOverlayCanvas(const char* name, int sortingOrder);
 
+// Objects are made in the parent's scene; with `detached`, outside any scene
+// and without lifecycle callbacks, for building templates.
+
 // A child rectangle spanning the anchor box (fractions of the parent),
 // grown by `inset` canvas units on every side when positive and shrunk when negative.
 Engine::UI::RectTransform& MakeRect(Engine::Transform& parent, const char* name, Engine::Vector2 anchorMin,
-                                    Engine::Vector2 anchorMax, float inset = 0);
+                                    Engine::Vector2 anchorMax, float inset = 0, bool detached = false);
 // A fixed-size rectangle centred on an anchor point of the parent.
 Engine::UI::RectTransform& MakeBox(Engine::Transform& parent, const char* name, Engine::Vector2 anchor,
-                                   Engine::Vector2 size, Engine::Vector2 offset = {0, 0});
+                                   Engine::Vector2 size, Engine::Vector2 offset = {0, 0}, bool detached = false);
 
 Engine::UI::Image& AddImage(Engine::UI::RectTransform& rect, const Engine::Color& color, bool raycastTarget = true);
 Engine::UI::Text& AddText(Engine::UI::RectTransform& rect, std::string text, float fontSize, const Engine::Color& color,
