@@ -6,9 +6,9 @@
 // crash). Every outcome goes to the item's callback, on the main thread, at
 // the start of a later frame; SaveAsync itself never fails.
 //
-// Main thread only. Needs a current runtime (the callbacks come back through
-// it); items still queued when the runtime ends are written, their callbacks
-// are dropped.
+// Main thread only. Needs a current runtime: the callbacks, and with them
+// the start of each next write, come back through its frame. The write in
+// flight when the runtime ends completes; items queued behind it are dropped.
 
 #include <cstdint>
 #include <deque>
