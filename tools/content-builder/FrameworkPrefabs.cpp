@@ -1,6 +1,7 @@
 #include "FrameworkPrefabs.h"
 
 #include "hypercasual/GdprDialog.h"
+#include "hypercasual/NoConnectionWindow.h"
 #include "hypercasual/debug/DebugMenuBase.h"
 #include "hypercasual/debug/FpsView.h"
 
@@ -130,5 +131,6 @@ bool WriteFrameworkPrefabs(const fs::path& assets) {
     bool ok = Write(BuildDebugMenu(), assets, "Brindle/Prefabs/DebugMenu");
     ok &= Write(BuildFpsView(), assets, FpsView::kTemplate);
     ok &= Write(BuildGdprDialog(), assets, GdprDialog::kTemplate);
+    ok &= Write(&NoConnectionWindow::Build(nullptr, true).GetGameObject(), assets, std::string(NoConnectionWindow::kTemplate));
     return ok;
 }

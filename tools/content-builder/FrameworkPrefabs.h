@@ -1,6 +1,6 @@
 #pragma once
 // The service framework's templates under Brindle/Prefabs/: the debug menu,
-// the frame-time overlay and the consent dialog. Each root is a rectangle
+// the frame-time overlay, the consent dialog and the no-connection overlay. Each root is a rectangle
 // that fills the UI root it is made under.
 
 #include <filesystem>
