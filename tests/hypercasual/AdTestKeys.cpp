@@ -14,6 +14,10 @@ public:
     std::string MaxRewardedAdUnitId() const override { return TestKeys::rewarded; }
     std::string MaxBannerAdUnitId() const override { return TestKeys::banner; }
     std::string AdjustAppToken() const override { return "testapp0tokn"; }
+    std::string AdjustSessionStartEventToken() const override { return TestKeys::sessionStartToken; }
+    std::string AdjustEngagementEventToken() const override { return TestKeys::engagementToken; }
+    std::string AdjustLevelEndEventToken() const override { return TestKeys::levelEndToken; }
+    std::string AdjustLevelLoopEventToken() const override { return TestKeys::levelLoopToken; }
 };
 
 class LaterAdKeys final : public AdKeys {

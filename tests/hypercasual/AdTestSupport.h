@@ -49,7 +49,12 @@ struct TestKeys {
     static inline std::string interstitial = "0123456789abcdef";
     static inline std::string rewarded = "fedcba9876543210";
     static inline std::string banner = "00112233aabbccdd";
+    static inline std::string sessionStartToken, engagementToken, levelEndToken, levelLoopToken;
     static void Reset() {
+        sessionStartToken.clear();
+        engagementToken.clear();
+        levelEndToken.clear();
+        levelLoopToken.clear();
         sdkKey = std::string(86, 'k');
         interstitial = "0123456789abcdef";
         rewarded = "fedcba9876543210";
