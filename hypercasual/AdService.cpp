@@ -11,7 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Waits.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 #include "sdk/mediation/MediationSdk.h"
 
 #include <algorithm>

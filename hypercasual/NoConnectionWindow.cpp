@@ -1,6 +1,6 @@
 #include "hypercasual/NoConnectionWindow.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/HierarchyFile.h"

@@ -14,7 +14,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Waits.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 #include "sdk/mediation/MediationSdk.h"
 
 namespace Brindle::HyperCasual {

@@ -10,7 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "sdk/mediation/DebuggerView.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"

@@ -9,7 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Toggle.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "hypercasual/VibrationButton.h"
 #include "hypercasual/vibrator/Vibrator.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 #include "sdk/vibration/VibrationPlugin.h"
 
 #include "engine/render/Camera.h"

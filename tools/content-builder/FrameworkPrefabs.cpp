@@ -11,7 +11,7 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Toggle.h"
 
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 
 using namespace Engine;
 using namespace Brindle::HyperCasual;

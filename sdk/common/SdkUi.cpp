@@ -1,4 +1,4 @@
-#include "sdk/mediation/AdUi.h"
+#include "sdk/common/SdkUi.h"
 
 #include "engine/core/HierarchyFile.h"
 #include "engine/ui/Canvas.h"
