@@ -61,6 +61,11 @@ void SystemService::OnDestroy() {
 }
 
 void SystemService::ManualStart(std::vector<AbTestEntry> abTestEntries, std::function<void()> onTestGroupAssign) {
+    // A second start would replace the wrapper the ad service already holds.
+    if (saveData) {
+        Engine::Log::Warning("SystemService.ManualStart(): already started; ignored");
+        return;
+    }
     physicalWidth = Engine::Screen::Width();
     physicalHeight = Engine::Screen::Height();
     physicalDpi = Engine::Screen::Dpi();

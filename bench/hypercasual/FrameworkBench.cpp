@@ -1,7 +1,8 @@
 // The service framework's share of a frame, and the cost of one analytics
 // event. The per-frame work is what the game's frame pays every frame: the
-// hub's update (play time, then the ad service's load countdowns and polls)
-// and the no-connection overlay's update; measured while idle (an
+// hub's update (play time, then the ad service's load countdowns and polls),
+// the no-connection overlay's update and the hidden frame-time overlay's
+// smoothing; measured while idle (an
 // interstitial loaded) and while loading (a request out, polled every
 // second). The event is "br_ad_hidden" with its 7 parameters, through the
 // wrapper into the analytics stand-in including its journal line, which the
@@ -12,6 +13,7 @@
 #include "hypercasual/AdService.h"
 #include "hypercasual/NoConnectionWindow.h"
 #include "hypercasual/SystemService.h"
+#include "hypercasual/debug/FpsView.h"
 #include "hypercasual/firebase/FirebaseWrapper.h"
 #include "hypercasual/scalability/ScalabilityAdWrapper.h"
 
@@ -66,6 +68,7 @@ public:
         for (int res : {1024, 2048, 4096})
             hub->resolutionSettings.urpAssets.emplace_back(std::make_shared<Engine::RenderPipelineAsset>(res, 1, 1.0f));
         auto* canvas = new Engine::GameObject("Canvas");
+        hub->canvasTransform = &canvas->GetTransform();
         window = NoConnectionWindow::Instantiate(&canvas->GetTransform());
         window->ManualStart(30);
 
@@ -75,6 +78,10 @@ public:
             _runtime->Frame(kStep);
             if (hub->Firebase()->AnalyticsReady() && (!loadsAnswer || ads->InterstitialReady())) break;
         }
+        // The frame-time overlay made once and hidden: it keeps smoothing every frame.
+        hub->SetEnableFpsView(true);
+        hub->SetEnableFpsView(false);
+        fps = hub->fpsView.Get();
     }
     ~FrameworkWorld() {
         _runtime.reset();
@@ -88,6 +95,7 @@ public:
     SystemService* hub = nullptr;
     AdService* ads = nullptr;
     NoConnectionWindow* window = nullptr;
+    FpsView* fps = nullptr;
 
 private:
     std::filesystem::path _folder;
@@ -99,15 +107,15 @@ private:
 void FrameworkFrame(benchmark::State& state, bool idle) {
     FrameworkWorld world(idle);
     if (idle && !world.ads->InterstitialReady()) state.SkipWithError("no interstitial loaded");
-    for (int i = 0; i < 120; ++i) {  // settle the first poll's buffers
+    if (!world.fps) state.SkipWithError("no frame-time overlay");
+    const auto frame = [&] {
         world.hub->Update();
         world.window->ManualUpdate(kStep);
-    }
+        world.fps->Update();
+    };
+    for (int i = 0; i < 120; ++i) frame();  // settle the first poll's buffers
     const uint64_t before = Bench::AllocationCount();
-    for (auto _ : state) {
-        world.hub->Update();
-        world.window->ManualUpdate(kStep);
-    }
+    for (auto _ : state) frame();
     state.counters["allocs/frame"] =
         static_cast<double>(Bench::AllocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["state"] = world.ads->InterstitialReady() ? 1 : 0;
