@@ -1,6 +1,7 @@
 #include "game/ABTestParameters.h"
 
 #include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
 #include "game/MaterialSetting.h"
 
 namespace Tanglet {
@@ -9,19 +10,25 @@ namespace {
 
 constexpr const char* kMaterialSettingsFolder = "MaterialSettings/";
 
-std::shared_ptr<Tanglet::MaterialSetting>& CurrentSetting() {
-    static std::shared_ptr<Tanglet::MaterialSetting> setting;
-    return setting;
-}
+// The values live as long as the runtime that chose them: a setting holds
+// assets of that runtime's resource cache and must not outlive it.
+struct ABTestValues {
+    std::shared_ptr<Tanglet::MaterialSetting> materialSetting;
+    std::string levelTableName = ABTestParameters::defaultLevelTableName;
+};
 
-std::string& CurrentLevelTableName() {
-    static std::string name = ABTestParameters::defaultLevelTableName;
-    return name;
-}
+ABTestValues& Values() { return Engine::Runtime::Current().System<ABTestValues>(); }
+
+std::shared_ptr<Tanglet::MaterialSetting>& CurrentSetting() { return Values().materialSetting; }
+
+std::string& CurrentLevelTableName() { return Values().levelTableName; }
 
 }  // namespace
 
-const std::shared_ptr<Tanglet::MaterialSetting>& ABTestParameters::MaterialSetting() { return CurrentSetting(); }
+const std::shared_ptr<Tanglet::MaterialSetting>& ABTestParameters::MaterialSetting() {
+    static const std::shared_ptr<Tanglet::MaterialSetting> none;
+    return Engine::Runtime::HasCurrent() ? CurrentSetting() : none;
+}
 
 void ABTestParameters::SetMaterialSetting(const std::string& name) {
     auto setting = Engine::Resources::Load<Tanglet::MaterialSetting>(kMaterialSettingsFolder + name);
@@ -35,7 +42,10 @@ void ABTestParameters::SetMaterialSetting(std::shared_ptr<Tanglet::MaterialSetti
     CurrentSetting() = std::move(setting);
 }
 
-const std::string& ABTestParameters::LevelTableName() { return CurrentLevelTableName(); }
+const std::string& ABTestParameters::LevelTableName() {
+    static const std::string defaultName = defaultLevelTableName;
+    return Engine::Runtime::HasCurrent() ? CurrentLevelTableName() : defaultName;
+}
 
 void ABTestParameters::SetLevelTableName(std::string name) { CurrentLevelTableName() = std::move(name); }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Process-wide values that an A/B test may change: which level table is
-// played and which material setting paints the scene. Chosen once at start,
-// before the first level is built; everything that paints itself reads the
-// material setting from here.
+// The values that an A/B test may change: which level table is played and
+// which material setting paints the scene. Chosen once at start, before the
+// first level is built; everything that paints itself reads the material
+// setting from here. They belong to the current runtime and end with it;
+// without a runtime they read as the defaults (no setting).
 
 #include <memory>
 #include <string>

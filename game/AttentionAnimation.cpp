@@ -1,5 +1,6 @@
 #include "game/AttentionAnimation.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/TargetTweens.h"
 #include "engine/tween/TweenManager.h"

@@ -1,5 +1,6 @@
 #include "game/Balloon.h"
 
+#include "engine/core/FieldTraits.h"
 namespace Tanglet {
 
 TANGLET_REGISTER_COMPONENT(Balloon)

@@ -2,8 +2,8 @@
 // A prop that pulls upward: every physics step it accelerates its body up,
 // unless the body sleeps (a resting balloon stays put until something wakes it).
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/Rigidbody.h"
 

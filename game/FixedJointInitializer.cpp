@@ -1,5 +1,6 @@
 #include "game/FixedJointInitializer.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/FixedJoint.h"

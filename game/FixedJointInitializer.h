@@ -2,8 +2,8 @@
 // Welds another body to this object when the level starts: the body is moved
 // to the sync point and a fixed joint ties the two, so they move as one.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"

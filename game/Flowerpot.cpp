@@ -1,5 +1,6 @@
 #include "game/Flowerpot.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TargetTweens.h"

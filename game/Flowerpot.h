@@ -3,8 +3,8 @@
 // watering in all (in any number of spells) the flower blooms, once.
 // Water is recognized by the name "WaterArea" of the collider's object.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleSystem.h"

@@ -5,9 +5,9 @@
 // rest on their goals, and reports to its owner when the level is solved,
 // when a rope it wants kept was cut, and when every rope is cut in vain.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Task.h"
 #include "engine/core/Waits.h"

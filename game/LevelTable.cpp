@@ -1,5 +1,6 @@
 #include "game/LevelTable.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "game/Level.h"

@@ -1,5 +1,6 @@
 #include "game/Marionette.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/ABTestParameters.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The puppet's root: dresses the puppet in the current material setting.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 

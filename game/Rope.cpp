@@ -1,5 +1,6 @@
 #include "game/Rope.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/SpringJoint.h"

@@ -5,9 +5,9 @@
 // the body go, removes the drawn curve and shows two short pieces (one from
 // the anchor, one from the body) that fade out over 2 s.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/render/CameraMath.h"

@@ -1,5 +1,6 @@
 #include "game/WateringCan.h"
 
+#include "engine/core/FieldTraits.h"
 namespace Tanglet {
 
 TANGLET_REGISTER_COMPONENT(WateringCan)

@@ -2,8 +2,8 @@
 // A can that pours while it is tipped: whenever its spout is lower than the
 // water surface inside, the stream shows and its trigger volume is on.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"

@@ -1,5 +1,6 @@
 #include "apps/tanglet/DemoOrbit.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 

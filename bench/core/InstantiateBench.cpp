@@ -2,6 +2,7 @@
 // references into the template (target: at most 0.5 ms).
 
 #include "engine/core/GameObject.h"
+#include "engine/core/FieldTraits.h"
 #include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Runtime.h"

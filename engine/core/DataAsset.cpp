@@ -5,7 +5,7 @@
 namespace Engine {
 
 const TypeInfo& TextAsset::StaticType() {
-    static const TypeInfo& info = TypeRegistry::Add("TextAsset");
+    static const TypeInfo& info = TypeRegistry::Add("TextAsset", typeid(TextAsset));
     return info;
 }
 

@@ -72,12 +72,26 @@ void Log::Info(std::string_view text) { Write(LogLevel::Information, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Log::Exception(const std::exception& e) {
+std::string Log::TypeName(const std::type_info& type) {
     int status = 0;
-    const char* mangled = typeid(e).name();
+    const char* mangled = type.name();
     std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    const std::string type = status == 0 && demangled ? demangled.get() : mangled;
-    Write(LogLevel::Exception, fmt::format("{}: {}", type, e.what()));
+    return status == 0 && demangled ? demangled.get() : mangled;
+}
+
+void Log::Exception(const std::exception& e) { Write(LogLevel::Exception, fmt::format("{}: {}", TypeName(typeid(e)), e.what())); }
+
+void Log::ExceptionOfUnknownType(std::string_view what) {
+    Write(LogLevel::Exception, fmt::format("{} threw an exception that is not a std::exception", what));
+}
+
+void Log::Fatal(std::string_view text) {
+    LogState& s = State();
+    if (!s.echo || s.echoLevel > LogLevel::Error)
+        std::fprintf(stderr, "[%s] %.*s\n", ToString(LogLevel::Error), static_cast<int>(text.size()), text.data());
+    Write(LogLevel::Error, text);
+    std::fflush(stderr);
+    std::abort();
 }
 
 int Log::Subscribe(Listener listener) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace Engine {
@@ -29,6 +30,11 @@ public:
     // when the exception carries one, else of the logging site.
     static void Exception(const std::exception& e);
     static void Write(LogLevel level, std::string_view text);
+    // A programming error the engine cannot go on from: logs the text as an
+    // error (to stderr even with echo off) and aborts, in every build.
+    [[noreturn]] static void Fatal(std::string_view text);
+    // The readable C++ name of a type ("Tanglet::Rope").
+    static std::string TypeName(const std::type_info& type);
 
     template <class... A> static void Info(fmt::format_string<A...> f, A&&... a) { Info(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
     template <class... A> static void Warning(fmt::format_string<A...> f, A&&... a) { Warning(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
@@ -44,6 +50,25 @@ public:
     static void SetEchoLevel(LogLevel minimum);
 
     static std::string CurrentStackTrace(int skip = 1);
+
+    // Runs `f`; an exception it throws is logged as an exception (so that it
+    // reaches the exception subscribers) instead of unwinding the caller.
+    // False when it threw. `what` names the callback for non-std exceptions.
+    template <class F>
+    static bool Guarded(std::string_view what, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            Exception(e);
+        } catch (...) {
+            ExceptionOfUnknownType(what);
+        }
+        return false;
+    }
+
+private:
+    static void ExceptionOfUnknownType(std::string_view what);
 };
 
 // Subscribes for its lifetime and keeps every message; for tests and tools.

@@ -1,5 +1,7 @@
 #include "engine/core/Object.h"
+#include "engine/core/Log.h"
 #include "engine/core/ObjectHandle.h"
+#include "engine/core/Ref.h"
 
 #include <vector>
 
@@ -64,3 +66,12 @@ LinkState ObjectRegistry::QueryLink(ObjectHandle h) {
 size_t ObjectRegistry::LiveCount() { return Instance().live; }
 
 }  // namespace Engine
+
+namespace Engine::Detail {
+
+void FailEmptyRef(const std::type_info& type, ObjectHandle handle) {
+    Log::Fatal(fmt::format("Ref<{}>: dereferenced {}", Log::TypeName(type),
+                           handle.IsNone() ? "an empty reference" : "a reference whose object no longer exists"));
+}
+
+}  // namespace Engine::Detail

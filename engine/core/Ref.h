@@ -6,8 +6,13 @@
 #include "engine/core/ObjectHandle.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace Engine {
+
+namespace Detail {
+[[noreturn]] void FailEmptyRef(const std::type_info& type, ObjectHandle handle);
+}  // namespace Detail
 
 template <class T>
 class Ref {
@@ -22,8 +27,10 @@ public:
     // The object, or nullptr when none or gone. The handle was taken from a T,
     // and a slot's generation never comes back, so the cast is exact.
     T* Get() const { return static_cast<T*>(ObjectRegistry::Resolve(_handle)); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Stop with a message naming T when the reference is empty or its
+    // object is gone: test with `if (ref)` first where that may happen.
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsNone() const { return Get() == nullptr; }
 
@@ -38,6 +45,11 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:
+    T* Checked() const {
+        T* t = Get();
+        if (!t) Detail::FailEmptyRef(typeid(T), _handle);
+        return t;
+    }
     ObjectHandle _handle;
 };
 

@@ -5,6 +5,8 @@
 
 #include "engine/core/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <future>
 #include <map>
 #include <mutex>

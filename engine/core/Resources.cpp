@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HierarchyFile.h"
 #include "engine/core/Log.h"

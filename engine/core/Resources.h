@@ -71,31 +71,4 @@ struct AssetRef {
     explicit operator bool() const { return asset != nullptr; }
 };
 
-template <class T>
-struct FieldTraits<AssetRef<T>> {
-    static bool Load(const Json& v, AssetRef<T>& out, LoadContext& ctx, const std::string& path) {
-        if (v.is_null()) {
-            out = {};
-            return true;
-        }
-        if (!v.is_string()) {
-            ctx.Fail(path, "expected a resource path, found " + Detail::TypeName(v));
-            return false;
-        }
-        auto a = Resources::Load<T>(v.get<std::string>());
-        if (!a) {
-            ctx.Fail(path, "asset \"" + v.get<std::string>() + "\" could not be loaded");
-            return false;
-        }
-        out.path = v.get<std::string>();
-        out.asset = std::move(a);
-        return true;
-    }
-    static Json Save(const AssetRef<T>& r, const SaveContext&) {
-        if (!r.asset) return nullptr;
-        return r.asset->ResourcePath().empty() ? Json(r.path) : Json(r.asset->ResourcePath());
-    }
-    static void Remap(AssetRef<T>&, const RemapContext&) {}
-};
-
 }  // namespace Engine

@@ -8,7 +8,6 @@
 #include "engine/core/TaskScheduler.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace Engine {
 
@@ -51,12 +50,18 @@ Runtime::~Runtime() {
     _tasks.reset();  // ends every task still waiting
     TaskScheduler::SetCurrent(_previous ? _previous->_tasks.get() : nullptr);
     _assets->Clear();
-    while (!_systems.empty()) _systems.pop_back();
+    while (!_systems.empty()) {
+        SystemSlot slot = std::move(_systems.back());
+        _systems.pop_back();
+        _systemIndex.erase(slot.type);
+    }
     g_current = _previous;
 }
 
 Runtime& Runtime::Current() {
-    assert(g_current && "no runtime");
+    if (!g_current)
+        Log::Fatal("Runtime::Current: there is no runtime; make an Engine::Runtime before using objects, "
+                   "systems or resources");
     return *g_current;
 }
 
@@ -85,11 +90,51 @@ void Runtime::Post(std::function<void()> callback) { _posted.push_back(std::move
 
 // ---- frame -----------------------------------------------------------------
 
+// ---- systems ---------------------------------------------------------------
+
+namespace {
+std::unordered_map<std::type_index, std::function<bool(Runtime&)>>& DefaultMakers() {
+    static std::unordered_map<std::type_index, std::function<bool(Runtime&)>> makers;
+    return makers;
+}
+}  // namespace
+
+void Runtime::InstallSlot(std::type_index type, std::shared_ptr<void> object, void* asRequested, EngineSystem* hooks) {
+    auto it = _systemIndex.find(type);
+    if (it == _systemIndex.end()) {
+        _systemIndex.emplace(type, _systems.size());
+        _systems.push_back({type, std::move(object), asRequested, hooks});
+        return;
+    }
+    // The old one goes after the slot holds the new one, so that whatever its
+    // destructor asks the runtime for finds the replacement.
+    [[maybe_unused]] SystemSlot old = std::exchange(_systems[it->second], SystemSlot{type, std::move(object), asRequested, hooks});
+}
+
+bool Runtime::MakeByDefault(std::type_index type) {
+    auto it = DefaultMakers().find(type);
+    if (it == DefaultMakers().end()) return false;
+    const DefaultMaker make = it->second;  // a maker may install others
+    return make(*this);
+}
+
+void Runtime::SetDefaultMakerUntyped(std::type_index type, DefaultMaker make) {
+    if (make) DefaultMakers()[type] = std::move(make);
+    else DefaultMakers().erase(type);
+}
+
+void Runtime::FailNoSystem(const std::type_info& type) {
+    Log::Fatal(fmt::format("Runtime::System: nothing implements {} in this runtime; install an implementation first "
+                           "(Runtime::Install)",
+                           Log::TypeName(type)));
+}
+
 template <class F>
 void Runtime::ForEachSystem(F&& f) {
     // By index: a hook may make the first system of another kind, which
     // grows the list under us.
-    for (size_t i = 0; i < _systems.size(); ++i) f(*_systems[i]);
+    for (size_t i = 0; i < _systems.size(); ++i)
+        if (EngineSystem* s = _systems[i].hooks) f(*s);
 }
 
 void Runtime::Frame(float unscaledDelta) {
@@ -160,7 +205,7 @@ void Runtime::RunStarts() {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(_pendingStart[i]));
         if (!c || c->_started || !c->_callbacksOn) continue;
         c->_started = true;
-        c->Start();
+        Log::Guarded("Start", [c] { c->Start(); });
     }
     _pendingStart.clear();
 }
@@ -170,7 +215,7 @@ void Runtime::ForEachBehaviour(void (Component::*callback)()) {
     const size_t n = _behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = _behaviours[i];
-        if (c && c->_started) (c->*callback)();
+        if (c && c->_started) Log::Guarded("A component callback", [c, callback] { (c->*callback)(); });
     }
 }
 
@@ -192,7 +237,7 @@ void Runtime::Compact() {
 void Runtime::ActivateComponent(Component& c) {
     if (!c._awoken) {
         c._awoken = true;
-        c.Awake();
+        Log::Guarded("Awake", [&c] { c.Awake(); });
         // Awake may have switched the object off again.
         if (!c._gameObject->ActiveInHierarchy()) return;
     }
@@ -203,7 +248,7 @@ void Runtime::ActivateComponent(Component& c) {
         _behaviours.push_back(&c);
         if (!c._started) _pendingStart.push_back(c.Handle());
     }
-    c.OnEnable();
+    Log::Guarded("OnEnable", [&c] { c.OnEnable(); });
 }
 
 void Runtime::DeactivateComponent(Component& c) {
@@ -214,7 +259,7 @@ void Runtime::DeactivateComponent(Component& c) {
         c._listIndex = -1;
         _behavioursDirty = true;
     }
-    c.OnDisable();
+    Log::Guarded("OnDisable", [&c] { c.OnDisable(); });
 }
 
 namespace {
@@ -285,7 +330,7 @@ void Runtime::TearDownObject(GameObject& go) {
             _tasks->StopOwnedBy(c->Handle());
             if (c->_awoken) {
                 c->_awoken = false;
-                c->OnDestroy();
+                Log::Guarded("OnDestroy", [c] { c->OnDestroy(); });
             }
         }
         _tasks->StopOwnedBy(g.Handle());
@@ -315,7 +360,7 @@ void Runtime::DestroyNow(Object* object) {
         DeactivateComponent(*c);
         if (c->_awoken) {
             c->_awoken = false;
-            c->OnDestroy();
+            Log::Guarded("OnDestroy", [c] { c->OnDestroy(); });
         }
         c->_gameObject->Detach(c);
         delete c;

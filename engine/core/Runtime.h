@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,7 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // The current runtime; stops with a message when there is none.
     static Runtime& Current();
     static bool HasCurrent();
 
@@ -64,19 +66,67 @@ public:
     // false when maxFrames passed first.
     bool RunUntil(const std::function<bool()>& condition, float delta, int maxFrames);
 
-    // The system of type T, made on first use.
+    // Systems and services by type. T is a concrete system (PhysicsSystem) or
+    // an interface that an installed implementation stands behind (an SDK
+    // stand-in, a headless surface factory, a null audio backend):
+    //
+    //   runtime.Install<IAdNetwork>(std::make_unique<SimulatedAdNetwork>());
+    //   runtime.System<IAdNetwork>().Load(...);
+    //
+    // Whatever derives from EngineSystem also gets the frame hooks.
+
+    // The runtime's T, made on first use: the installed implementation, else
+    // one from T's default maker, else a default-constructed T. Stops with a
+    // message naming T when T is an interface with neither.
     template <class T>
     T& System() {
-        auto it = _systemIndex.find(typeid(T));
-        if (it != _systemIndex.end()) return static_cast<T&>(*_systems[it->second]);
-        _systems.push_back(std::make_unique<T>());
-        _systemIndex.emplace(typeid(T), _systems.size() - 1);
-        return static_cast<T&>(*_systems.back());
+        if (T* t = TrySystem<T>()) return *t;
+        FailNoSystem(typeid(T));
     }
+    // Like System<T>(), but null where System<T>() would stop.
+    template <class T>
+    T* TrySystem() {
+        if (T* t = FindSystem<T>()) return t;
+        if (MakeByDefault(typeid(T))) return FindSystem<T>();
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            Install<T>(std::make_unique<T>());
+            return FindSystem<T>();
+        }
+        return nullptr;
+    }
+    // T when this runtime has one already (installed or made); never makes one.
     template <class T>
     T* FindSystem() {
         auto it = _systemIndex.find(typeid(T));
-        return it == _systemIndex.end() ? nullptr : static_cast<T*>(_systems[it->second].get());
+        return it == _systemIndex.end() ? nullptr : static_cast<T*>(_systems[it->second].asRequested);
+    }
+    // Installs `implementation` as this runtime's T (Impl is T or derives from
+    // it): System<T>() returns it from now on. An earlier T is destroyed and
+    // replaced in its place in the frame order. The runtime owns it until it
+    // ends, after every object. Not from inside a system's own frame hook.
+    template <class T, class Impl>
+    Impl& Install(std::unique_ptr<Impl> implementation) {
+        static_assert(std::is_base_of_v<T, Impl> || std::is_same_v<T, Impl>, "Impl must implement T");
+        Impl& ref = *implementation;
+        EngineSystem* hooks = nullptr;
+        if constexpr (std::is_base_of_v<EngineSystem, Impl>) hooks = &ref;
+        else if constexpr (std::is_polymorphic_v<Impl>) hooks = dynamic_cast<EngineSystem*>(&ref);
+        void* asRequested = static_cast<T*>(&ref);
+        InstallSlot(typeid(T), std::shared_ptr<void>(std::move(implementation)), asRequested, hooks);
+        return ref;
+    }
+    // Process-wide: how a runtime makes its T when asked for one that was
+    // never installed, for a layer above T's own (the platform layer's
+    // headless surface for the render layer). A maker returning null leaves
+    // T missing. Makers hold no state; what they make belongs to the runtime.
+    template <class T>
+    static void SetDefaultMaker(std::function<std::unique_ptr<T>()> make) {
+        SetDefaultMakerUntyped(typeid(T), make ? DefaultMaker([make = std::move(make)](Runtime& r) {
+            std::unique_ptr<T> made = make();
+            if (!made) return false;
+            r.Install<T>(std::move(made));
+            return true;
+        }) : DefaultMaker());
     }
 
     Clock& GetClock() { return _clock; }
@@ -106,6 +156,17 @@ public:
     void UnloadAfterDestroy(Scene* scene, std::function<void()> done);
 
 private:
+    struct SystemSlot {
+        std::type_index type;
+        std::shared_ptr<void> object;
+        void* asRequested;     // the object as the T it was installed for
+        EngineSystem* hooks;   // null when it takes no part in the frame
+    };
+    using DefaultMaker = std::function<bool(Runtime&)>;
+    void InstallSlot(std::type_index type, std::shared_ptr<void> object, void* asRequested, EngineSystem* hooks);
+    bool MakeByDefault(std::type_index type);
+    static void SetDefaultMakerUntyped(std::type_index type, DefaultMaker make);
+    [[noreturn]] static void FailNoSystem(const std::type_info& type);
     template <class F> void ForEachSystem(F&& f);
     void RunFixedSteps();
     void RunStarts();
@@ -120,7 +181,7 @@ private:
     std::chrono::steady_clock::time_point _startWall;
     std::unique_ptr<TaskScheduler> _tasks;
     std::unique_ptr<ResourceCache> _assets;
-    std::vector<std::unique_ptr<EngineSystem>> _systems;
+    std::vector<SystemSlot> _systems;  // in installation order; torn down in reverse
     std::unordered_map<std::type_index, size_t> _systemIndex;
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;

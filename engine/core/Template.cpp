@@ -9,7 +9,7 @@
 namespace Engine {
 
 const TypeInfo& Template::StaticType() {
-    static const TypeInfo& info = TypeRegistry::Add("Template");
+    static const TypeInfo& info = TypeRegistry::Add("Template", typeid(Template));
     return info;
 }
 

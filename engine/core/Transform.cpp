@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Runtime.h"

@@ -25,11 +25,17 @@ std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>>& Types() {
 }
 }  // namespace
 
-TypeInfo& TypeRegistry::Add(std::string name) {
+TypeInfo& TypeRegistry::Add(std::string name, const std::type_info& cppType) {
     auto& t = Types()[name];
     if (!t) {
         t = std::make_unique<TypeInfo>();
         t->name = std::move(name);
+        t->cppType = &cppType;
+    } else if (!t->cppType || *t->cppType != cppType) {
+        Log::Fatal(fmt::format("TypeRegistry: the type name \"{}\" is registered for both {} and {}; scene and "
+                               "template files name types by class name alone, so rename one of them",
+                               name, t->cppType ? Log::TypeName(*t->cppType) : std::string("an unknown type"),
+                               Log::TypeName(cppType)));
     }
     return *t;
 }

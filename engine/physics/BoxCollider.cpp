@@ -1,5 +1,6 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/core/FieldTraits.h"
 namespace Engine {
 
 TANGLET_REGISTER_COMPONENT(BoxCollider)

@@ -1,5 +1,6 @@
 #include "engine/physics/CapsuleCollider.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "engine/physics/Cloth.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 

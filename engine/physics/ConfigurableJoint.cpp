@@ -1,5 +1,6 @@
 #include "engine/physics/ConfigurableJoint.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {

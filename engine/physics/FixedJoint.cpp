@@ -1,5 +1,6 @@
 #include "engine/physics/FixedJoint.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {

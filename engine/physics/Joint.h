@@ -11,8 +11,8 @@
 // whose body or connected body is destroyed goes with it; one whose connected
 // body is merely inactive waits for it. A joint that breaks is destroyed.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/JointDefs.h"
 #include "engine/physics/Rigidbody.h"

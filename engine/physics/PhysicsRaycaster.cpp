@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsRaycaster.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

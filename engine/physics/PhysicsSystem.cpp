@@ -164,7 +164,7 @@ void PhysicsSystem::AfterPhysicsStep() {
         for (Component* c : receivers) {
             const ObjectHandle h = c->Handle();
             if (ObjectRegistry::Resolve(h) == c && c->IsActiveAndEnabled() && otherCollider.IsActiveAndEnabled())
-                c->OnTriggerStay(otherCollider);
+                Log::Guarded("OnTriggerStay", [c, &otherCollider] { c->OnTriggerStay(otherCollider); });
         }
     };
     for (const auto& [triggerHandle, otherHandle] : pairs) {

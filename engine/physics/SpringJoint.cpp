@@ -1,5 +1,6 @@
 #include "engine/physics/SpringJoint.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {

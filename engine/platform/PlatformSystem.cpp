@@ -22,8 +22,9 @@ struct PlatformSystem::Surface final : IRenderSurface {
 namespace {
 
 // Headless runs that draw without opening a window get an offscreen one.
-[[maybe_unused]] const bool g_headlessFactory = [] {
-    RenderSystem::SetDefaultSurfaceFactory([]() -> std::shared_ptr<IRenderSurface> {
+class HeadlessSurfaceFactory final : public IRenderSurfaceFactory {
+public:
+    std::shared_ptr<IRenderSurface> MakeSurface() override {
         WindowSettings settings;
         settings.headless = true;
         std::unique_ptr<Window> window = Window::Create(settings);
@@ -37,9 +38,14 @@ namespace {
         auto surface = std::make_shared<Offscreen>();
         surface->window = std::move(window);
         return surface;
-    });
+    }
+};
+
+[[maybe_unused]] const bool g_headlessFactory = [] {
+    Runtime::SetDefaultMaker<IRenderSurfaceFactory>([] { return std::make_unique<HeadlessSurfaceFactory>(); });
     return true;
 }();
+
 
 }  // namespace
 

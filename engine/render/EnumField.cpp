@@ -1,5 +1,7 @@
 #include "engine/render/EnumField.h"
 
+#include "engine/core/FieldTraits.h"
+
 #include <strings.h>
 
 namespace Engine::Detail {

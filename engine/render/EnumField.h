@@ -23,7 +23,10 @@ struct NamedEnumTraits {
         out = static_cast<E>(value);
         return true;
     }
-    static Json Save(const E& v, const SaveContext&) {
+    // J is always Json: a template parameter only so that this header can
+    // return it by value while it sees JSON through json_fwd.hpp alone.
+    template <class J = Json>
+    static J Save(const E& v, const SaveContext&) {
         return Detail::SaveNamedEnum(static_cast<int32_t>(v), Names::kNames);
     }
     static void Remap(E&, const RemapContext&) {}

@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
 

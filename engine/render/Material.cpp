@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 
 #include <strings.h>

@@ -1,5 +1,6 @@
 #include "engine/render/RenderPipelineAsset.h"
 
+#include "engine/core/FieldTraits.h"
 #include <algorithm>
 
 namespace Engine {

@@ -25,8 +25,14 @@ public:
     virtual void SwapBuffers() = 0;
 };
 
-// Makes a surface with a current context when none was attached (the
-// platform layer installs one that opens a headless window).
-using RenderSurfaceFactory = std::function<std::shared_ptr<IRenderSurface>()>;
+// Makes a surface with a current context when none was attached: a runtime
+// service (Runtime::Install<IRenderSurfaceFactory>); the platform layer's
+// default maker opens a headless window.
+class IRenderSurfaceFactory {
+public:
+    virtual ~IRenderSurfaceFactory() = default;
+    // A new surface with its context current, or null (logged) when none can be had.
+    virtual std::shared_ptr<IRenderSurface> MakeSurface() = 0;
+};
 
 }  // namespace Engine

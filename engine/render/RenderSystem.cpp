@@ -15,11 +15,6 @@ namespace Engine {
 
 namespace {
 
-RenderSurfaceFactory& DefaultFactory() {
-    static RenderSurfaceFactory factory;
-    return factory;
-}
-
 template <class T>
 void AddUnique(std::vector<Ref<T>>& list, T& item) {
     for (const Ref<T>& r : list)
@@ -49,8 +44,6 @@ RenderSystem::~RenderSystem() {
 RenderSystem& RenderSystem::Current() { return Runtime::Current().System<RenderSystem>(); }
 RenderSystem* RenderSystem::Find() { return Runtime::HasCurrent() ? Runtime::Current().FindSystem<RenderSystem>() : nullptr; }
 
-void RenderSystem::SetDefaultSurfaceFactory(RenderSurfaceFactory factory) { DefaultFactory() = std::move(factory); }
-
 void RenderSystem::AttachSurface(std::shared_ptr<IRenderSurface> surface) {
     if (surface == _surface) return;
     DropRenderer();
@@ -70,7 +63,8 @@ std::shared_ptr<Renderer> RenderSystem::SharedRenderer() {
 
 Renderer* RenderSystem::GetRenderer() {
     if (_renderer || _rendererFailed) return _renderer.get();
-    if (!_surface && DefaultFactory()) _surface = DefaultFactory()();
+    if (!_surface)
+        if (auto* factory = Runtime::Current().TrySystem<IRenderSurfaceFactory>()) _surface = factory->MakeSurface();
     if (!_surface) {
         Log::Error("RenderSystem: no surface to draw on (no window and no headless context); rendering is off");
         _rendererFailed = true;

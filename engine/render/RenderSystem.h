@@ -3,7 +3,8 @@
 // order, then the overlays (UI canvases, developer overlay) over the screen,
 // then presentation to the window. Owns the renderer, made on first need, so
 // headless runs that never draw never touch GL; without an attached surface
-// it asks the installed surface factory (the platform layer's headless window).
+// it asks the runtime's IRenderSurfaceFactory (by default the platform
+// layer's headless window).
 //
 //   RenderSystem& rs = RenderSystem::Current();
 //   rs.SubmitOverlay(list, sortingOrder);     // UI: once per frame, before or at the render step
@@ -53,8 +54,6 @@ public:
     static RenderSystem& Current();
     static RenderSystem* Find();
 
-    // The process-wide fallback for making a surface (installed by the platform layer).
-    static void SetDefaultSurfaceFactory(RenderSurfaceFactory factory);
     // Frames go to this surface from now on (a window); the renderer is remade on it.
     void AttachSurface(std::shared_ptr<IRenderSurface> surface);
     const std::shared_ptr<IRenderSurface>& Surface() const { return _surface; }

@@ -1,5 +1,6 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderCollector.h"
 

@@ -3,7 +3,7 @@
 // with a local offset (the puppet's surface, its ball joints). Bounds cover
 // every part. A part whose bone is missing follows the renderer's object.
 
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/render/PrimitiveType.h"
 #include "engine/render/RendererComponent.h"

@@ -1,5 +1,6 @@
 #include "engine/render/TrailRenderer.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderCollector.h"

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ComponentLookup.h"
 #include "engine/ui/CanvasScaler.h"

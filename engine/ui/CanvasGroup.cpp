@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/core/FieldTraits.h"
 namespace Engine::UI {
 
 TANGLET_REGISTER_COMPONENT(CanvasGroup)

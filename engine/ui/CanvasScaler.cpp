@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasScaler.h"
 
+#include "engine/core/FieldTraits.h"
 #include <cmath>
 
 namespace Engine::UI {

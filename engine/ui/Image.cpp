@@ -1,5 +1,6 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
 

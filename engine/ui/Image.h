@@ -5,7 +5,7 @@
 // sector turning about a corner (radial 90), an edge's middle (radial 180)
 // or the centre (radial 360).
 
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/SpriteAtlas.h"

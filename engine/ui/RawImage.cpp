@@ -1,5 +1,6 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/ui/ComponentLookup.h"
 
 

@@ -4,7 +4,7 @@
 // colour of its state: normal, highlighted (pointer over), pressed, or
 // disabled (not interactable itself, or under a non-interactable canvas group).
 
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"

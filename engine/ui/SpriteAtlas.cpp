@@ -1,5 +1,6 @@
 #include "engine/ui/SpriteAtlas.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/UiSystem.h"

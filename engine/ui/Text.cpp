@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>

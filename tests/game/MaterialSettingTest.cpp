@@ -53,5 +53,23 @@ TEST_F(MaterialSettingTest, RopesAndPuppetsTakeTheSharedMaterialsOfTheSetting) {
     EXPECT_EQ(jointRenderer.SharedMaterial(), setting.bodyJoint.asset);
 }
 
+TEST(ABTestValues, BelongToTheRuntimeThatChoseThem) {
+    std::weak_ptr<MaterialSetting> chosen;
+    {
+        Engine::Runtime runtime;
+        runtime.Assets().SetRoot(TANGLET_TEST_DATA_DIR "/game");
+        ABTestParameters::SetMaterialSetting("Gray");
+        ABTestParameters::SetLevelTableName("Other");
+        chosen = ABTestParameters::MaterialSetting();
+        ASSERT_FALSE(chosen.expired());
+    }
+    // Nothing of the old runtime's resource cache is kept alive.
+    EXPECT_TRUE(chosen.expired());
+    EXPECT_EQ(ABTestParameters::MaterialSetting(), nullptr);
+    Engine::Runtime next;
+    EXPECT_EQ(ABTestParameters::MaterialSetting(), nullptr);
+    EXPECT_EQ(ABTestParameters::LevelTableName(), ABTestParameters::defaultLevelTableName);
+}
+
 }  // namespace
 }  // namespace Tanglet::Testing

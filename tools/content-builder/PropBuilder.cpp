@@ -19,6 +19,8 @@
 #include "tools/content-builder/LevelDesign.h"
 #include "tools/content-builder/RopeBuilder.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tanglet::Content {
 
 using namespace Engine;

@@ -8,6 +8,8 @@
 #include "tools/content-builder/ContentLook.h"
 #include "tools/content-builder/StageLayout.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Tanglet::Content {
 
 using namespace Engine;

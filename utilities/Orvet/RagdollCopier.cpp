@@ -1,5 +1,6 @@
 #include "utilities/Orvet/RagdollCopier.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"

@@ -3,8 +3,8 @@
 // settings onto it from a reference ragdoll whose bones have the same names
 // (matched by path below each root). An authoring aid.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 
 namespace Orvet {

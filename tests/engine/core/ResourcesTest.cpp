@@ -1,5 +1,6 @@
 #include "AssetFiles.h"
 #include "TestComponents.h"
+#include "engine/core/FieldTraits.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/ResourceCache.h"

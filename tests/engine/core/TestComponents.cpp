@@ -1,5 +1,6 @@
 #include "TestComponents.h"
 
+#include "engine/core/FieldTraits.h"
 namespace EngineTest {
 TANGLET_REGISTER_COMPONENT(Recorder)
 TANGLET_REGISTER_COMPONENT(Holder)

@@ -2,8 +2,8 @@
 // Small components for the object-model tests: they record their callbacks
 // and hold one field of every stored kind.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Resources.h"
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "ComponentFixture.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResourceCache.h"
 #include "engine/core/Resources.h"

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "engine/core/FieldTraits.h"
 namespace UiTest {
 TANGLET_REGISTER_COMPONENT(PointerRecorder)
 TANGLET_REGISTER_COMPONENT(ClickRecorder)

@@ -1,6 +1,7 @@
 // Rigidbody and colliders as components: forces, sleep, transforms moved by
 // code, attachment of colliders to bodies, and removal from the world.
 #include "engine/core/Layers.h"
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"

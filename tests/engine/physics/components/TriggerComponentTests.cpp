@@ -1,6 +1,7 @@
 // Trigger-stay reports delivered to the components of both objects.
 #include "tests/engine/physics/components/SceneHelpers.h"
 
+#include "engine/core/FieldTraits.h"
 #include <string>
 #include <vector>
 
