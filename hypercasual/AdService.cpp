@@ -5,6 +5,7 @@
 #include "hypercasual/SystemService.h"
 #include "hypercasual/firebase/FirebaseWrapper.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

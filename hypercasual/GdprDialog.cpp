@@ -1,5 +1,6 @@
 #include "hypercasual/GdprDialog.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"

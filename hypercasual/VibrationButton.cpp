@@ -1,5 +1,6 @@
 #include "hypercasual/VibrationButton.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -3,6 +3,7 @@
 #include "hypercasual/SystemService.h"
 #include "hypercasual/debug/DebugSwitches.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/Log.h"

@@ -4,6 +4,7 @@
 #include "hypercasual/SystemService.h"
 #include "hypercasual/firebase/FirebaseWrapper.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"

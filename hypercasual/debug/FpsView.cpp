@@ -2,6 +2,7 @@
 
 #include "hypercasual/SystemService.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 

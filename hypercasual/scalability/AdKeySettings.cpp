@@ -1,5 +1,6 @@
 #include "hypercasual/scalability/AdKeySettings.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 

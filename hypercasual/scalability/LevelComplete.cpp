@@ -1,4 +1,5 @@
 #include "hypercasual/scalability/LevelComplete.h"
+#include "engine/core/FieldTraits.h"
 
 namespace Brindle::HyperCasual {
 

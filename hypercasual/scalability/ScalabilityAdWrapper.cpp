@@ -3,6 +3,7 @@
 #include "sdk/attribution/AttributionSdk.h"
 #include "sdk/mediation/MediationSdk.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 

@@ -2,6 +2,7 @@
 
 #include "sdk/common/Journal.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 

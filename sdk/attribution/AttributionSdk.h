@@ -6,6 +6,7 @@
 // (an engine system); every call goes to the SDK journal ("attribution")
 // with tokens and ad unit ids masked. The last records stay inspectable.
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/TypeInfo.h"
 

@@ -8,6 +8,7 @@
 #include "sdk/common/Journal.h"
 #include "sdk/common/SimulatorSettings.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"

@@ -3,6 +3,7 @@
 #include "sdk/common/Journal.h"
 #include "sdk/common/SimulatorSettings.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"

@@ -8,6 +8,7 @@
 
 #include "sdk/vibration/VibrationSettings.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"

@@ -15,6 +15,7 @@
 #include "sdk/common/Reachability.h"
 #include "sdk/mediation/MediationSdk.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

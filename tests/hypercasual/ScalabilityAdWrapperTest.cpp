@@ -4,6 +4,7 @@
 #include "hypercasual/scalability/debug/HiddenCommand.h"
 
 #include "sdk/attribution/AttributionSdk.h"
+#include "engine/core/FieldTraits.h"
 
 namespace {
 

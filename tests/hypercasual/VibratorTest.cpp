@@ -6,6 +6,7 @@
 #include "sdk/common/SdkUi.h"
 #include "sdk/vibration/VibrationPlugin.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/render/Camera.h"
 
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "sdk/attribution/AttributionSdk.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 

@@ -1,5 +1,6 @@
 #include "sdk/mediation/MediationSdk.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"

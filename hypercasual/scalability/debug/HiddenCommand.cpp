@@ -1,5 +1,6 @@
 #include "hypercasual/scalability/debug/HiddenCommand.h"
 
+#include "engine/core/FieldTraits.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
