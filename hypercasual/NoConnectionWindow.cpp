@@ -1,4 +1,5 @@
 #include "hypercasual/NoConnectionWindow.h"
+#include "engine/core/FieldTraits.h"
 
 #include "sdk/common/SdkUi.h"
 

@@ -1,4 +1,5 @@
 #include "hypercasual/SaveData.h"
+#include "engine/core/FieldTraits.h"
 
 namespace Brindle::HyperCasual {
 

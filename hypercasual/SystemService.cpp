@@ -1,6 +1,7 @@
 // The hub's start-up, save record, play time, suspension and exception report.
 
 #include "hypercasual/SystemService.h"
+#include "engine/core/FieldTraits.h"
 
 #include "hypercasual/AdService.h"
 #include "hypercasual/FileWriter.h"

@@ -1,4 +1,5 @@
 #include "hypercasual/firebase/FirebaseWrapper.h"
+#include "engine/core/FieldTraits.h"
 
 #include "hypercasual/FileWriter.h"
 #include "hypercasual/SaveDataPathUtil.h"

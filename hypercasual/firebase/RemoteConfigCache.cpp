@@ -2,6 +2,7 @@
 // cache file.
 
 #include "hypercasual/firebase/FirebaseWrapper.h"
+#include "engine/core/FieldTraits.h"
 
 #include "hypercasual/FileWriter.h"
 #include "hypercasual/SaveDataPathUtil.h"

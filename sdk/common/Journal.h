@@ -13,6 +13,7 @@
 // Main thread only (the writer behind it is thread-safe).
 
 #include "engine/core/TypeInfo.h"
+#include <nlohmann/json.hpp>
 
 #include "sdk/common/JournalWriter.h"
 

@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include "engine/core/Log.h"
+#include "engine/core/FieldTraits.h"
 #include "engine/core/TypeInfo.h"
 
 #include <cstdint>
