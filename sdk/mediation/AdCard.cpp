@@ -78,7 +78,12 @@ AdCard::AdCard(AdFormat format, const Advertiser& advertiser, float closeDelay, 
 }
 
 AdCard::~AdCard() {
-    if (GameObject* root = _root.Get()) Object::Destroy(root);
+    // Off at once, not only at the end of the frame: its buttons call back
+    // into this object, which is gone from here on.
+    if (GameObject* root = _root.Get()) {
+        root->SetActive(false);
+        Object::Destroy(root);
+    }
 }
 
 void AdCard::Advance(float dt) {

@@ -44,7 +44,12 @@ BannerView::BannerView(std::function<void()> onClick) : _onClick(std::move(onCli
 }
 
 BannerView::~BannerView() {
-    if (GameObject* root = _root.Get()) Object::Destroy(root);
+    // Off at once, not only at the end of the frame: its buttons call back
+    // into this object, which is gone from here on.
+    if (GameObject* root = _root.Get()) {
+        root->SetActive(false);
+        Object::Destroy(root);
+    }
 }
 
 void BannerView::SetBackgroundColor(const Color& color) {

@@ -36,7 +36,12 @@ DebuggerView::DebuggerView(std::function<void()> onClose) : _onClose(std::move(o
 }
 
 DebuggerView::~DebuggerView() {
-    if (GameObject* root = _root.Get()) Object::Destroy(root);
+    // Off at once, not only at the end of the frame: its buttons call back
+    // into this object, which is gone from here on.
+    if (GameObject* root = _root.Get()) {
+        root->SetActive(false);
+        Object::Destroy(root);
+    }
 }
 
 void DebuggerView::SetText(std::string text) {

@@ -227,6 +227,24 @@ TEST_F(MediationFixture, AShownInterstitialCoversTheScreenAndClosesByItsCloseBut
     EXPECT_FALSE(hiddenInfo.creativeIdentifier.empty());
 }
 
+TEST_F(MediationFixture, APressThatArrivesAfterTheCloseInTheSameFrameFindsNoCard) {
+    Initialize();
+    LoadInterstitial();
+    sdk->ShowInterstitial(kInter);
+    Run(3.1f);
+    const auto close = sdk->AdCloseButtonRect();
+    ASSERT_TRUE(close.has_value());
+    PressClose();
+    // Queued for this frame's platform step, which runs after the SDK has taken the card away.
+    auto& events = Engine::UI::EventSystem::Current();
+    events.Enqueue({Engine::InputEventType::PointerDown, close->Center(), true});
+    events.Enqueue({Engine::InputEventType::PointerUp, close->Center(), false});
+    runtime.Frame(kStep);
+    EXPECT_FALSE(sdk->AdOnScreen());
+    Run(0.2f);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "inter:hidden"), 1);
+}
+
 struct ShowFaultCase {
     const char* name;
     bool revenueAfterClose;
