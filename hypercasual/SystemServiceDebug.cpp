@@ -103,7 +103,8 @@ Engine::Task SystemService::CoShowGdprDialog() {
     if (!dialog) co_return;
     Engine::Ref<GdprDialog> ref = dialog;
     if (auto* b = dialog->blackScreen.Get()) b->SetEnabled(true);
-    co_await dialog->CoShow();
+    // Owned by the dialog, so that it ends with the dialog should the dialog go first.
+    co_await dialog->StartTask(dialog->CoShow());
     if (GdprDialog* d = ref.Get()) Engine::Object::Destroy(&d->GetGameObject());
     auto& sdk = Sdk::Mediation::MediationSdk::Current();
     sdk.SetHasUserConsent(true);
