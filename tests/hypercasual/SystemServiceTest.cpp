@@ -1,6 +1,9 @@
 #include "tests/hypercasual/HubFixture.h"
 
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/render/QualitySettings.h"
 
 #include <cmath>
 
@@ -137,6 +140,29 @@ TEST_F(ExceptionReportTest, EveryLoggedExceptionBecomesAnEventAndTheGameGoesOn) 
     EXPECT_NE(ValueOf<std::string>(*e, "message").find("bad thing"), std::string::npos);
     Frames(2);
     EXPECT_EQ(Sdk::Analytics::AnalyticsSdk::Current().RecentEvents().back().name, "br_exception");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace HubTest;
+
+TEST_F(HubFixture, SceneSettingsNameTheShippedRenderPipelineSettingsByPath) {
+    const auto file = folder.Write("Services.json", R"({"root": {"id": 1, "name": "Services", "components": [
+        {"type": "SystemService", "id": 2, "reviewRequestTimeInSeconds": 1200,
+         "resolutionSettings": {"urpAssets": ["Settings/RenderPipeline/Low", "Settings/RenderPipeline/Medium",
+                                              "Settings/RenderPipeline/High"],
+                                "defaultUrpDpi": 250, "minVmin": 480}}]}})");
+    auto services = Engine::Resources::ReadTemplateFile(file);
+    ASSERT_TRUE(services);
+    Engine::GameObject* made = Engine::Instantiate(*services);
+    auto* loaded = made->GetComponent<Brindle::HyperCasual::SystemService>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->reviewRequestTimeInSeconds, 1200);
+    ASSERT_EQ(loaded->resolutionSettings.urpAssets.size(), 3u);
+    loaded->ManualStart({});
+    EXPECT_EQ(Engine::QualitySettings::RenderPipeline()->ResourcePath(), "Settings/RenderPipeline/Medium");
 }
 
 }  // namespace
