@@ -79,6 +79,13 @@ public:
     Engine::Task CoWaitAd();
     void OnClickEmergencyNextButton();
 
+    // The ad-attribution conversion value from the save record's ad counters:
+    // the lesser of 63 and 1.4 x rewarded + interstitials, rounded half to even.
+    static int CalcConversionValue(int rewardedCount, int interstitialCount);
+    // Would report that value to the ad-attribution service of another
+    // platform; this one has none, so it does nothing.
+    void TryUpdateConversionValue() {}
+
     bool Playing() const { return _playing; }
     bool LastAdShown() const { return _lastAdShown; }
     bool LastRewardedReceived() const { return _lastRewardedReceived; }

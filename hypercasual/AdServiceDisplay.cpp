@@ -10,10 +10,18 @@
 
 #include "sdk/mediation/MediationSdk.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Brindle::HyperCasual {
 
 using Param = Brindle::FirebaseWrapper::Param;
 using Sdk::Mediation::MediationSdk;
+
+int AdService::CalcConversionValue(int rewardedCount, int interstitialCount) {
+    const double value = std::nearbyint(1.4 * rewardedCount + interstitialCount);  // the default rounding: half to even
+    return static_cast<int>(std::min(63.0, value));
+}
 
 Engine::Task AdService::CoShowInterstitial() {
     if (_playing) co_return;

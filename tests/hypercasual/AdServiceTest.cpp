@@ -324,4 +324,13 @@ TEST_F(AdFixture, ARewardedAdClosedEarlyGrantsNoRewardAndQueuesANewLoad) {
     EXPECT_STREQ(AdService::SlotState(ads->RewardedLoadTimer()), "idle");
 }
 
+TEST(AdServiceConversionTest, TheConversionValueWeighsRewardedAdsAndStopsAt63) {
+    struct Case {
+        int rewarded, interstitials, value;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 3}, {3, 1, 5}, {5, 10, 17}, {10, 49, 63}, {40, 40, 63}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AdService::CalcConversionValue(c.rewarded, c.interstitials), c.value) << c.rewarded << " " << c.interstitials;
+}
+
 }  // namespace
