@@ -61,6 +61,18 @@ TEST(AdKeySettingsTest, AMissingResourceGivesEmptyKeysAndAMalformedFieldIsNamedB
     EXPECT_TRUE(missing->maxSdkKey.empty());
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Settings/NoSuchKeys"));
 
+    // A damaged file: the loader names the file, the keys fall back to empty.
+    EngineTest::TempFolder assets{"tanglet-keys"};
+    assets.Write("Settings/Damaged.json", "{\"type\": \"AdKeySettings\", \"maxSdkKey\": 12,");
+    const auto root = Engine::Resources::Root();
+    Engine::Resources::SetRoot(assets.Path());
+    log.Clear();
+    auto damaged = AdKeySettings::Load("Settings/Damaged");
+    Engine::Resources::SetRoot(root);
+    EXPECT_TRUE(damaged->maxSdkKey.empty());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Damaged.json"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Settings/Damaged"));
+
     AdKeySettings s;
     s.maxSdkKey = std::string(86, 'A');
     s.maxInterstitialAdUnitId = "0123456789ABCDEF";  // upper case is not what the vendor issues
