@@ -50,13 +50,16 @@ std::chrono::system_clock::time_point SystemService::LocalNow() const {
 }
 
 void SystemService::Awake() {
-    _pauseToken = Engine::Application::Current().SubscribePause([self = Engine::Ref<SystemService>(this)](bool paused) {
+    _pauseApp = &Engine::Application::Current();
+    _pauseToken = _pauseApp->SubscribePause([self = Engine::Ref<SystemService>(this)](bool paused) {
         if (self) self->OnApplicationPause(paused);
     });
 }
 
 void SystemService::OnDestroy() {
-    if (_pauseToken) Engine::Application::Current().UnsubscribePause(_pauseToken);
+    // The application that was current at Awake: tests and tools may have switched since.
+    if (_pauseToken && _pauseApp) _pauseApp->UnsubscribePause(_pauseToken);
+    _pauseApp = nullptr;
     if (_logToken) Engine::Log::Unsubscribe(_logToken);
     _pauseToken = _logToken = 0;
 }

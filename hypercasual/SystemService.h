@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace Engine {
+class Application;
 class Transform;
 }
 
@@ -189,6 +190,7 @@ private:
     std::chrono::system_clock::time_point _createdWallClock;
     int _logToken = 0;
     int _pauseToken = 0;
+    Engine::Application* _pauseApp = nullptr;
 };
 
 }  // namespace Brindle::HyperCasual
