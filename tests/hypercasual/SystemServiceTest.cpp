@@ -166,3 +166,47 @@ TEST_F(HubFixture, SceneSettingsNameTheShippedRenderPipelineSettingsByPath) {
 }
 
 }  // namespace
+
+#include "hypercasual/AdService.h"
+#include "hypercasual/debug/DebugMenuBase.h"
+#include "hypercasual/scalability/debug/HiddenCommand.h"
+
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+using namespace HubTest;
+
+TEST_F(HubFixture, ShippedServicesPrefabWiresTheFrameworkTogether) {
+    Engine::UI::UiSystem::Current().SetScreenSize({1080, 2340});
+    auto prefab = Engine::Resources::Load<Engine::Template>("Brindle/Prefabs/Services");
+    ASSERT_TRUE(prefab);
+    Engine::GameObject* services = Engine::Instantiate(*prefab);
+    auto* service = services->GetComponent<Brindle::HyperCasual::SystemService>();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(service->adService);
+    ASSERT_TRUE(service->hiddenCommand);
+    ASSERT_TRUE(service->canvasTransform);
+    service->SetLocalClock([this] { return localNow; });
+    Frames(1);
+    service->ManualStart({});
+    for (int i = 0; i < 600 && !service->Firebase()->AnalyticsReady(); ++i) Frames(1);
+    EXPECT_TRUE(service->Firebase()->AnalyticsReady());
+
+    // The hub's tap code: top-left, top-right, bottom-left, bottom-right, in
+    // the screen resolution the hub has set (pointers arrive mapped into it).
+    auto& events = Engine::UI::EventSystem::Current();
+    const float w = static_cast<float>(Engine::Screen::Width()), h = static_cast<float>(Engine::Screen::Height());
+    EXPECT_LT(w, 1080);
+    for (Engine::Vector2 p : {Engine::Vector2{w * 0.1f, h * 0.9f}, {w * 0.9f, h * 0.9f}, {w * 0.1f, h * 0.1f}, {w * 0.9f, h * 0.1f}}) {
+        events.PointerDown(p);
+        Frames(1);
+        events.PointerUp(p);
+        Frames(1);
+    }
+    ASSERT_TRUE(service->debugMenu) << "word [" << service->hiddenCommand->Word() << "]";
+    EXPECT_TRUE(service->debugMenu->visibleRoot->ActiveSelf());
+}
+
+}  // namespace
