@@ -10,20 +10,6 @@
 
 namespace Sdk::Analytics {
 
-namespace {
-
-Engine::Json JournalParam(const std::optional<Parameter>& p) {
-    if (!p) return nullptr;
-    return std::visit(
-        [&](const auto& v) -> Engine::Json {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::string>) return Journal::Param(p->name, std::string_view(v));
-            else return Journal::Param(p->name, v);
-        },
-        p->value);
-}
-
-}  // namespace
 
 AnalyticsSdk::AnalyticsSdk()
     : _settings(SimulatorSettings::Section<AnalyticsSettings>("analytics")), _remoteConfig(_journal, _settings) {}
@@ -52,13 +38,23 @@ void AnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencySta
 void AnalyticsSdk::LogEvent(std::string_view name) { LogEvent(name, {}); }
 
 void AnalyticsSdk::LogEvent(std::string_view name, const std::vector<std::optional<Parameter>>& parameters) {
-    Engine::Json fields{{"name", name}};
+    // Written as text straight away: events are the stand-in's busiest call.
+    std::string fields = R"("name":)";
+    Journal::JsonText::String(fields, name);
     if (!parameters.empty()) {
-        Engine::Json list = Engine::Json::array();
-        for (const auto& p : parameters) list.push_back(JournalParam(p));
-        fields["params"] = std::move(list);
+        fields += R"(,"params":[)";
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            if (i) fields += ',';
+            const auto& p = parameters[i];
+            if (!p) {
+                fields += "null";
+                continue;
+            }
+            std::visit([&](const auto& v) { Journal::JsonText::Param(fields, p->name, v); }, p->value);
+        }
+        fields += ']';
     }
-    _journal.Write("logEvent", std::move(fields));
+    _journal.WriteText("logEvent", fields);
     ++_eventCount;
     _recent.push_back({std::string(name), parameters, Now()});
     if (_recent.size() > RecentEventLimit) _recent.pop_front();

@@ -34,6 +34,9 @@ public:
     Journal(std::string name, std::filesystem::path file);
 
     void Write(std::string_view operation, Engine::Json fields = Engine::Json::object());
+    // The same with the fields already as JSON text, members without the
+    // braces ("\"name\":\"x\",\"count\":2"); for hot callers (see JsonText).
+    void WriteText(std::string_view operation, std::string_view fieldsText);
 
     const std::string& Name() const { return _name; }
     // The file the lines go to (resolves it when no line was written yet).
@@ -50,7 +53,21 @@ public:
     static Engine::Json Param(std::string_view name, double value);
     static Engine::Json Param(std::string_view name, std::string_view value);
 
+    // Appends JSON text of a value to `out` without building a JSON tree:
+    // a string (escaped; text that is not UTF-8 has its bad bytes replaced),
+    // a double (always with a fraction or exponent, so it reads back as one;
+    // null when not finite), or a typed parameter as Param writes it.
+    struct JsonText {
+        static void String(std::string& out, std::string_view text);
+        static void Double(std::string& out, double value);
+        static void Param(std::string& out, std::string_view name, int64_t value);
+        static void Param(std::string& out, std::string_view name, double value);
+        static void Param(std::string& out, std::string_view name, std::string_view value);
+    };
+
 private:
+    std::string Head(std::string_view operation);
+
     std::string _name;
     std::shared_ptr<JournalWriter::Sink> _sink;
 };

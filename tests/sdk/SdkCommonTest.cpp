@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,34 @@ TEST_F(JournalTest, UnwritableFolderDropsItsLinesWithoutStoppingOthers) {
     Sdk::Journal::FlushAll();
     EXPECT_EQ(Sdk::JournalWriter::Shared().DroppedLines(), droppedBefore + 1);
     EXPECT_EQ(ReadLines(fine.File()).size(), 1u);
+}
+
+TEST(JournalTextTest, HandWrittenJsonReadsBackWithItsTypes) {
+    const std::string texts[] = {"plain", "quote \" and \\ slash", "line\nfeed\ttab\x01", "日本語 \xF0\x9F\x8E\x88",
+                                 std::string("bad \xff\xc0 bytes")};
+    for (const std::string& t : texts) {
+        std::string out;
+        Sdk::Journal::JsonText::String(out, t);
+        const Json back = Json::parse(out);
+        if (t.find('\xff') == std::string::npos) {
+            EXPECT_EQ(back.get<std::string>(), t) << out;
+        } else {
+            EXPECT_TRUE(back.is_string()) << out;
+        }
+    }
+    const std::pair<double, const char*> numbers[] = {{1.0, "1.0"}, {12.5, "12.5"}, {0.0123, "0.0123"}, {1e300, "1e+300"},
+                                                      {-0.0, "-0.0"}, {std::nan(""), "null"}};
+    for (const auto& [value, text] : numbers) {
+        std::string out;
+        Sdk::Journal::JsonText::Double(out, value);
+        EXPECT_EQ(out, text);
+        if (std::isfinite(value)) {
+            EXPECT_TRUE(Json::parse(out).is_number_float()) << out;
+        }
+    }
+    std::string params;
+    Sdk::Journal::JsonText::Param(params, "n", int64_t{-7});
+    EXPECT_EQ(Json::parse(params), Sdk::Journal::Param("n", int64_t{-7}));
 }
 
 struct Sample {
