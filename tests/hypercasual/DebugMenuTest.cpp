@@ -33,7 +33,7 @@ TEST_F(DebugMenuFixture, TheMenuComesFromItsTemplateOnceAndShowsVersionsAndTestG
     DebugMenuBase& menu = OpenMenu();
     runtime().Frame(kStep);
     EXPECT_TRUE(menu.Visible());
-    EXPECT_EQ(menu.versionsText->GetText().rfind("app: 0.1.0\nbuild: ", 0), 0u);
+    EXPECT_EQ(menu.versionsText->GetText().rfind("app: 0.1.0\nbuild: local\n", 0), 0u) << menu.versionsText->GetText();
     EXPECT_EQ(menu.testGroupText->GetText(), "0: \n1: \n2: \n3: \n4: \n5: \n");
     EXPECT_FALSE(menu.fpsToggle->IsOn());
     Press(*menu.closeButton);
