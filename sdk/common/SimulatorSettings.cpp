@@ -72,7 +72,9 @@ void SimulatorSettings::ReadSectionWith(std::string_view name, void* state, Sect
     Engine::LoadContext ctx;
     ctx.file = "SDK simulator settings " + File().string();
     ctx.rejectUnknownFields = false;
-    if (!load(state, *it, ctx, "/" + std::string(name)))
+    std::string path = "/";  // built by appending: GCC 12 misreads "/" + std::string as overlapping
+    path += name;
+    if (!load(state, *it, ctx, path))
         Engine::Log::Error("SDK simulator settings {}: section \"{}\" uses the built-in defaults", File().string(), name);
 }
 
