@@ -15,6 +15,14 @@ void JournalWriter::Sink::Append(const std::string& line) {
     if (!_stream) {
         std::error_code ec;
         std::filesystem::create_directories(_file.parent_path(), ec);
+        // Journals append across runs; a long history moves aside once, to
+        // "<name>.jsonl.1", so the folder stays bounded.
+        const auto size = std::filesystem::file_size(_file, ec);
+        if (!ec && size >= kRotateBytes) {
+            std::filesystem::path old = _file;
+            old += ".1";
+            std::filesystem::rename(_file, old, ec);
+        }
         _stream = std::fopen(_file.c_str(), "ab");
         if (!_stream) {
             // Written from the writer thread, so straight to stderr rather

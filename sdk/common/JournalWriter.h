@@ -7,6 +7,7 @@
 // line and drains its queue when the process ends.
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -23,6 +24,8 @@ public:
     // written and its owner has let go.
     class Sink {
     public:
+        // A file at least this long when first opened is moved to "<file>.1".
+        static constexpr uintmax_t kRotateBytes = 16u << 20;
         explicit Sink(std::filesystem::path file) : _file(std::move(file)) {}
         ~Sink();
         Sink(const Sink&) = delete;

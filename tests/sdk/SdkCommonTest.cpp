@@ -84,6 +84,17 @@ TEST_F(JournalTest, AppendsAcrossRunsAndSurvivesTextThatIsNotUtf8) {
     EXPECT_EQ(Json::parse(lines[1])["op"], "second");
 }
 
+TEST_F(JournalTest, ALongHistoryMovesAsideWhenTheFileIsFirstOpened) {
+    const auto file = folder.Path() / "long.jsonl";
+    std::filesystem::resize_file(folder.Write("long.jsonl", "x"), Sdk::JournalWriter::Sink::kRotateBytes);
+    folder.Write("long.jsonl.1", "older");
+    Sdk::Journal journal("long", file);
+    journal.Write("fresh");
+    Sdk::Journal::FlushAll();
+    EXPECT_EQ(ReadLines(file).size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() / "long.jsonl.1"), Sdk::JournalWriter::Sink::kRotateBytes);
+}
+
 TEST_F(JournalTest, UnwritableFolderDropsItsLinesWithoutStoppingOthers) {
     folder.Write("blocked", "a file where the folder should be");
     Sdk::Journal blocked("x", folder.Path() / "blocked" / "x.jsonl");
