@@ -114,6 +114,9 @@ void FrameworkFrame(benchmark::State& state, bool idle) {
         world.fps->Update();
     };
     for (int i = 0; i < 120; ++i) frame();  // settle the first poll's buffers
+    // The count covers every thread: let the journal writer finish the
+    // start-up's lines (and open its files) first.
+    Sdk::Journal::FlushAll();
     const uint64_t before = Bench::AllocationCount();
     for (auto _ : state) frame();
     state.counters["allocs/frame"] =
