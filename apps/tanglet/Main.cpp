@@ -2,6 +2,7 @@
 // or runs it headless at a fixed 1/60 s step; can write the frame at a given
 // game time to a PNG.
 
+#include "sdk/common/ProgramOptions.h"
 #include "engine/platform/UiBridge.h"
 #include "engine/core/Application.h"
 #include "engine/audio/AudioSystem.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     Application app;
     Application::SetCurrent(&app);
     if (auto dir = cl.Get("data-dir")) app.SetPersistentDataPath(*dir);
+    Sdk::ApplyProgramOptions(cl);
 
     Runtime::Options options;
     if (auto assets = cl.Get("assets")) options.assetsRoot = *assets;
