@@ -41,6 +41,7 @@ void Add(Hasher& h, const DrawMaterial& m) {
     h.Value(m.mainTexture.id);
     h.Value(uint8_t(m.shadowCasterPass));
     h.Value(uint8_t(m.outlinePass));
+    h.Value(uint8_t(m.receiveShadows));
     h.Value(m.outlineColor);
     h.Value(m.outlineWidth);
 }
@@ -50,7 +51,6 @@ void Add(Hasher& h, const DrawMaterial& m) {
 uint64_t FrameFingerprint(const RenderFrame& frame) {
     static_assert(sizeof(UiVertex) == 2 * sizeof(Vector2) + sizeof(Rgba8), "UiVertex has no padding");
     static_assert(sizeof(UiDrawCommand) == sizeof(uint32_t) * 3 + sizeof(Rect), "UiDrawCommand has no padding");
-    static_assert(sizeof(LineStrip) == 4 * 4 + sizeof(Color), "LineStrip has no padding");
     static_assert(sizeof(Particle) == sizeof(Vector3) + 4 + sizeof(Color), "Particle has no padding");
     Hasher h;
     const DirectionalLight& light = frame.light;
@@ -72,6 +72,7 @@ uint64_t FrameFingerprint(const RenderFrame& frame) {
         h.Value(c.clear);
         h.Value(c.target.id);
         h.Value(c.cullingMask);
+        h.Value(c.scene);
     }
     h.Value(frame.items.size());
     for (const DrawItem& item : frame.items) {
@@ -80,6 +81,7 @@ uint64_t FrameFingerprint(const RenderFrame& frame) {
         h.Value(item.world);
         h.Value(item.layer);
         h.Value(uint8_t(item.castShadows));
+        h.Value(item.scene);
     }
     h.Span(frame.linePoints);
     for (const LineStrip& line : frame.lines) {
@@ -88,6 +90,8 @@ uint64_t FrameFingerprint(const RenderFrame& frame) {
         h.Value(line.width);
         h.Value(line.color);
         h.Value(line.layer);
+        h.Value(uint8_t(line.transparent));
+        h.Value(line.scene);
     }
     h.Span(frame.particles);
     h.Value(frame.particleBatches.size());

@@ -73,12 +73,12 @@ void DeveloperOverlay::OnInput(const Engine::InputEvent& event) {
 void DeveloperOverlay::SetVisible(bool visible) {
     _visible = visible;
     if (visible && !_overlay) {
-        Engine::Renderer* renderer = Engine::RenderSystem::Current().GetRenderer();
+        std::shared_ptr<Engine::Renderer> renderer = Engine::RenderSystem::Current().SharedRenderer();
         if (!renderer) {
             Engine::Log::Warning("DeveloperOverlay: no renderer, so nothing to draw the overlay with");
             return;
         }
-        _overlay = std::make_unique<Engine::UI::DebugOverlay>(*renderer);
+        _overlay = std::make_unique<Engine::UI::DebugOverlay>(renderer);
         _overlay->AddWindow([this] { DrawWindow(); });
     }
     if (_overlay) _overlay->SetVisible(visible);

@@ -8,7 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <functional>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 
 #include <gtest/gtest.h>
 
