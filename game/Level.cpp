@@ -3,8 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Cloth.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RendererComponent.h"
 #include "engine/render/Screen.h"
 #include "game/FixedJointInitializer.h"
@@ -251,6 +254,51 @@ Rope* Level::GetNextTargetRope() const {
     for (const Engine::Ref<Rope>& r : _surplusRopes)
         if (Rope* rope = r.Get(); rope && !rope->HasBeenCut()) return rope;
     return nullptr;
+}
+
+// ---- goal image ---------------------------------------------------------------
+
+void Level::SetLayerRecursively(Engine::GameObject& object, int layer) {
+    object.SetLayer(layer);
+    for (Engine::Transform* child : object.GetTransform().Children()) SetLayerRecursively(child->GetGameObject(), layer);
+}
+
+void Level::InitializeForGoalImage() {
+    const int layer = Engine::Layers::NameToLayer("GoalImage");
+    if (layer < 0) Engine::Log::Error("Level \"{}\": there is no \"GoalImage\" layer", GetGameObject().Name());
+    // Copied: deactivating a rope child must not disturb the walk.
+    const std::vector<Engine::Transform*> children = GetTransform().Children();
+    for (Engine::Transform* child : children) {
+        Engine::GameObject& object = child->GetGameObject();
+        if (object.GetComponent<Rope>())
+            object.SetActive(false);
+        else if (layer >= 0)
+            SetLayerRecursively(object, layer);
+    }
+    if (Engine::Transform* root = _objectsRoot.Get())
+        for (Rope* rope : root->GetComponentsInChildren<Rope>()) rope->Initialize(kRopePoints);
+    for (const GoalPosition& goal : _goalPositions) {
+        Engine::Transform* t = goal.transform.Get();
+        if (!t) continue;
+        if (auto* body = t->GetComponent<Engine::Rigidbody>()) body->SetIsKinematic(true);
+        goal.Move();
+    }
+    for (Engine::Cloth* cloth : GetComponentsInChildren<Engine::Cloth>()) cloth->ClearTransformMotion();
+    for (FixedJointInitializer* weld : GetComponentsInChildren<FixedJointInitializer>()) weld->Initialize();
+    for (Engine::RendererComponent* renderer : GetComponentsInChildren<Engine::RendererComponent>())
+        renderer->SetShadowCastingMode(Engine::ShadowCastingMode::Off);
+    for (Marionette* puppet : GetComponentsInChildren<Marionette>()) puppet->Initialize();
+}
+
+std::vector<Engine::RendererComponent*> Level::GetObjectRenderers() const {
+    std::vector<Engine::RendererComponent*> out;
+    const Engine::Transform* root = _objectsRoot.Get();
+    if (!root) return out;
+    for (Engine::RendererComponent* renderer : root->GetComponentsInChildren<Engine::RendererComponent>()) {
+        if (dynamic_cast<Engine::LineRenderer*>(renderer) || dynamic_cast<Engine::ParticleSystem*>(renderer)) continue;
+        out.push_back(renderer);
+    }
+    return out;
 }
 
 }  // namespace Tanglet

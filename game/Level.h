@@ -16,6 +16,10 @@
 
 #include <vector>
 
+namespace Engine {
+class RendererComponent;
+}
+
 namespace Tanglet {
 
 class LevelOwner;
@@ -97,6 +101,16 @@ public:
     // Active rigid bodies under the objects root.
     std::vector<Engine::Rigidbody*> GetObjectBodies() const;
 
+    // Turns a fresh instance into a still goal pose for the goal camera:
+    // everything but the ropes under the root goes on the "GoalImage" layer,
+    // those ropes are switched off, goal bodies are made kinematic and moved
+    // onto their goals, shadows are off. Instead of Initialize, never with it.
+    void InitializeForGoalImage();
+    // The renderers whose bounds make the goal image's rectangle: the active
+    // ones under the objects root in hierarchy order, without lines and
+    // particles.
+    std::vector<Engine::RendererComponent*> GetObjectRenderers() const;
+
     // Editor-side tooling.
     void SetStartPositions(std::vector<StartPosition> startPositions);
     void SetGoal(std::vector<GoalPosition> goalPositions, std::vector<Engine::Ref<Rope>> surplusRopes);
@@ -117,6 +131,7 @@ public:
     int StartGoalBodyCount() const { return _startGoalBodyCount; }
 
 private:
+    static void SetLayerRecursively(Engine::GameObject& object, int layer);
     Engine::Task CheckComplete();
     void OnRopeCut(Rope& rope);
     bool AllRopesCut() const;

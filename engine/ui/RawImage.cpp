@@ -1,5 +1,6 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
@@ -9,6 +10,10 @@ TANGLET_REGISTER_COMPONENT(RawImage)
 
 TextureHandle RawImage::Texture() const {
     if (_texture) return _texture;
+    if (_texture2D) {
+        RenderSystem* rs = RenderSystem::Find();
+        return rs && rs->HasRenderer() ? _texture2D->GpuTexture(rs->SharedRenderer()) : TextureHandle{};
+    }
     UiSystem* ui = UiSystem::Find();
     return ui ? ui->ResolveTexture(_texturePath) : TextureHandle{};
 }
