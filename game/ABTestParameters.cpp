@@ -9,17 +9,42 @@ namespace {
 
 constexpr const char* kMaterialSettingsFolder = "MaterialSettings/";
 
+struct Values {
+    std::string levelTableName = ABTestParameters::defaultLevelTableName;
+    bool tapCutEnabled = false;
+    int myRoomUnlockLevel = ABTestParameters::defaultMyRoomUnlockLevel;
+    int dataVersion = ABTestParameters::defaultDataVersion;
+};
+
+Values& Current() {
+    static Values values;
+    return values;
+}
+
 std::shared_ptr<Tanglet::MaterialSetting>& CurrentSetting() {
     static std::shared_ptr<Tanglet::MaterialSetting> setting;
     return setting;
 }
 
-std::string& CurrentLevelTableName() {
-    static std::string name = ABTestParameters::defaultLevelTableName;
-    return name;
+}  // namespace
+
+const std::vector<AbTestEntry>& ABTestParameters::ABTestEntries() {
+    static const std::vector<AbTestEntry> entries = {
+        {static_cast<int>(AbTest::LevelTable), "LevelTable", {defaultLevelTableName}},
+        {static_cast<int>(AbTest::Material), "Material", {defaultMaterialSettingName}},
+        {static_cast<int>(AbTest::Data), "Data", {std::to_string(defaultDataVersion)}},
+    };
+    return entries;
 }
 
-}  // namespace
+void ABTestParameters::InitializeParameters(ServiceHub& systemService) {
+    const auto& entries = ABTestEntries();
+    Current().levelTableName = systemService.GetTestGroupStringValue(entries[0], defaultLevelTableName);
+    SetMaterialSetting(systemService.GetTestGroupStringValue(entries[1], defaultMaterialSettingName));
+    Current().dataVersion = systemService.GetTestGroupIntValue(entries[2], defaultDataVersion);
+}
+
+void ABTestParameters::ResetParameters() { Current() = Values{}; }
 
 const std::shared_ptr<Tanglet::MaterialSetting>& ABTestParameters::MaterialSetting() { return CurrentSetting(); }
 
@@ -35,8 +60,12 @@ void ABTestParameters::SetMaterialSetting(std::shared_ptr<Tanglet::MaterialSetti
     CurrentSetting() = std::move(setting);
 }
 
-const std::string& ABTestParameters::LevelTableName() { return CurrentLevelTableName(); }
-
-void ABTestParameters::SetLevelTableName(std::string name) { CurrentLevelTableName() = std::move(name); }
+const std::string& ABTestParameters::LevelTableName() { return Current().levelTableName; }
+void ABTestParameters::SetLevelTableName(std::string name) { Current().levelTableName = std::move(name); }
+bool ABTestParameters::TapCutEnabled() { return Current().tapCutEnabled; }
+void ABTestParameters::SetTapCutEnabled(bool enabled) { Current().tapCutEnabled = enabled; }
+int ABTestParameters::MyRoomUnlockLevel() { return Current().myRoomUnlockLevel; }
+int ABTestParameters::DataVersion() { return Current().dataVersion; }
+void ABTestParameters::SetDataVersion(int version) { Current().dataVersion = version; }
 
 }  // namespace Tanglet
