@@ -20,6 +20,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Waits.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TrailRenderer.h"
@@ -29,6 +30,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ABTestParameters.h"
 #include "game/GameManager.h"
 #include "game/GameSettings.h"
@@ -160,6 +162,7 @@ protected:
         // Frames are not drawn (the goal camera still renders by hand): the
         // cases look at the game's state, not at pixels.
         Engine::RenderSystem::Current().SetDrawingFrames(false);
+        Engine::UI::UiSystem::Current().SetScreenSize({float(kWidth), float(kHeight)});
         BuildScene();
     }
 
@@ -294,6 +297,8 @@ protected:
         refs.studio2 = studio2;
         refs.nextButtons = {next, nextNoMyRoom};
         gm->SetSceneRefs(refs);
+        // Frames are not drawn, so the layout that drawing would run is run here.
+        canvas.UpdateLayout({float(kWidth), float(kHeight)});
         gm->SetServiceHub(&hub);
     }
 
@@ -309,6 +314,13 @@ protected:
     void ClearToResult() {
         gm->OnLevelComplete();
         ASSERT_TRUE(RunUntil([&] { return gm->GetState() == GameManager::State::Result; }, 3.0f));
+    }
+    // Screen point halfway along the middle segment of a rope's drawn curve
+    // (between two of its points, so a stroke through it crosses one segment).
+    Vector3 MidCurve(const Rope& rope) const {
+        const Engine::LineRenderer* line = rope.GetLineRenderer();
+        const int k = line->PositionCount() / 2;
+        return (camera->WorldToScreenPoint(line->WorldPosition(k - 1)) + camera->WorldToScreenPoint(line->WorldPosition(k))) * 0.5f;
     }
     static Vector3 Pos(Studio* s) { return s->GetTransform().Position(); }
 };
