@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Waits.h"
 #include "engine/physics/Cloth.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererComponent.h"
 #include "engine/render/Screen.h"
@@ -142,10 +143,14 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
     Engine::Ref<Level> level = instance->GetComponent<Level>();
     if (Level* l = level.Get()) l->InitializeForGoalImage();
 
-    bool cloth = false;
+    // Cloth, and bodies that only hang from the goal bodies, need a moment
+    // to come to rest in the goal pose.
+    bool settle = false;
     for (const Engine::Cloth* c : instance->GetComponentsInChildren<Engine::Cloth>())
-        if (c->IsActiveAndEnabled()) cloth = true;
-    if (cloth) {
+        if (c->IsActiveAndEnabled()) settle = true;
+    for (const Engine::Rigidbody* body : instance->GetComponentsInChildren<Engine::Rigidbody>())
+        if (!body->IsKinematic()) settle = true;
+    if (settle) {
         if (rapid) Engine::Time::SetTimeScale(kRapidTimeScale);
         co_await Engine::WaitForSeconds{kClothSettleSeconds};
         if (rapid) Engine::Time::SetTimeScale(1.0f);
