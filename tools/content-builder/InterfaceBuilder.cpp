@@ -122,8 +122,10 @@ Button& WideButton(const std::string& name, GameObject* parent, const char* face
 CanvasGroup* ResultPanel(const std::string& name, GameObject* canvas, bool withMyRoom, Interface& ui) {
     GameObject* root = Node(name, canvas, Stretch());
     auto& group = root->AddComponent<CanvasGroup>();
+    // Plain white without a sprite, so the dim reaches the screen's edges.
     GameObject* backdrop = Node("Backdrop", root, Stretch());
-    AddSprite(*backdrop, S::kWhite, Color{kInk.r, kInk.g, kInk.b, 0.42f}, true);
+    auto& dim = backdrop->AddComponent<Image>();
+    dim.SetColor(Color{kInk.r, kInk.g, kInk.b, 0.42f});
 
     const float cardY = withMyRoom ? -40.0f : 0.0f;
     const Vector2 cardSize = withMyRoom ? UiSpriteSize(S::kPanel) : Vector2(900.0f, 760.0f);
@@ -132,17 +134,20 @@ CanvasGroup* ResultPanel(const std::string& name, GameObject* canvas, bool withM
     SpriteNode("Glow", card, S::kGlow, {0.5f, 1.0f}, {0.0f, 0.0f}, Color{kGold.r, kGold.g, kGold.b, 0.7f},
                {620.0f, 620.0f});
     SpriteNode("Star", card, S::kStar, {0.5f, 1.0f}, {0.0f, 10.0f});
+    // The title stands on a darker copy of itself, a few units lower.
+    GameObject* titleShadow = Node("Title Shadow", card, At({0.5f, 1.0f}, {0.0f, -197.0f}, {800.0f, 140.0f}));
+    AddLabel(*titleShadow, "CLEAR!", "クリア！", 124.0f, kPinkDeep);
     GameObject* title = Node("Title", card, At({0.5f, 1.0f}, {0.0f, -190.0f}, {800.0f, 140.0f}));
-    AddLabel(*title, "CLEAR!", "クリア！", 120.0f, kPink);
-    GameObject* subtitle = Node("Subtitle", card, At({0.5f, 1.0f}, {0.0f, -290.0f}, {800.0f, 70.0f}));
+    AddLabel(*title, "CLEAR!", "クリア！", 124.0f, kPink);
+    GameObject* subtitle = Node("Subtitle", card, At({0.5f, 1.0f}, {0.0f, -282.0f}, {800.0f, 70.0f}));
     AddLabel(*subtitle, "The puppet struck the pose!", "ポーズがきまった！", 44.0f, kInkSoft);
 
-    const float nextY = withMyRoom ? -10.0f : -150.0f;
+    const float nextY = withMyRoom ? -62.0f : -150.0f;
     ui.nextButtons.push_back(&WideButton("Next Button", card, S::kButtonPink, {0.0f, nextY}, S::kIconNext,
                                          Color::White(), "NEXT", "つぎへ", Color::White()));
     if (withMyRoom) {
         GameObject* roomObject = nullptr;
-        ui.myRoomButton = &WideButton("My Room Button", card, S::kButtonCream, {0.0f, -200.0f}, S::kIconRoom,
+        ui.myRoomButton = &WideButton("My Room Button", card, S::kButtonCream, {0.0f, -240.0f}, S::kIconRoom,
                                       kPinkDeep, "MY ROOM", "マイルーム", kPinkDeep, &roomObject);
         ui.myRoomBadge = SpriteNode("Badge", roomObject, S::kBadge, {1.0f, 1.0f}, {-28.0f, -22.0f});
     }
