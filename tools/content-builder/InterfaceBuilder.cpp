@@ -142,7 +142,7 @@ CanvasGroup* ResultPanel(const std::string& name, GameObject* canvas, bool withM
     GameObject* subtitle = Node("Subtitle", card, At({0.5f, 1.0f}, {0.0f, -282.0f}, {800.0f, 70.0f}));
     AddLabel(*subtitle, "The puppet struck the pose!", "ポーズがきまった！", 44.0f, kInkSoft);
 
-    const float nextY = withMyRoom ? -62.0f : -150.0f;
+    const float nextY = withMyRoom ? -62.0f : -110.0f;
     ui.nextButtons.push_back(&WideButton("Next Button", card, S::kButtonPink, {0.0f, nextY}, S::kIconNext,
                                          Color::White(), "NEXT", "つぎへ", Color::White()));
     if (withMyRoom) {
