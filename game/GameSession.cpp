@@ -78,18 +78,23 @@ bool GameSession::DisplayAvailable() {
     return EnvironmentIsOffscreen() || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-int GameSession::Run(const Settings& s) {
+GameSession::Outcome GameSession::Play(const Settings& s) {
+    Outcome outcome;
+    auto fail = [&outcome] {
+        outcome.status = 1;
+        return outcome;
+    };
     const DeviceProfile* profile = DeviceProfiles::Find(s.device);
     if (!profile) {
         fmt::print(stderr, "tanglet: unknown device '{}'\n", s.device);
-        return 1;
+        return fail();
     }
     const bool headless = s.headless || EnvironmentIsOffscreen();
     if (!headless && !DisplayAvailable()) {
         fmt::print(stderr,
                    "tanglet: no display to open the game's window on; run it with --headless "
                    "(for example: tanglet --headless --autoplay --levels 3)\n");
-        return 1;
+        return fail();
     }
     const std::string sceneName = s.scene.empty() ? kMainScene : s.scene;
 
@@ -99,7 +104,7 @@ int GameSession::Run(const Settings& s) {
         replay = InputRecording::Read(s.replay, error);
         if (!replay) {
             fmt::print(stderr, "tanglet: cannot replay: {}\n", error);
-            return 1;
+            return fail();
         }
     }
 
@@ -126,7 +131,7 @@ int GameSession::Run(const Settings& s) {
         if (!PlatformSystem::Current().OpenWindow(window)) {
             fmt::print(stderr, "tanglet: no window could be opened (try --headless)\n");
             Application::SetCurrent(nullptr);
-            return 1;
+            return fail();
         }
         // Headless, frames are drawn only when a screenshot needs one: the
         // game runs as fast as the machine allows.
@@ -136,7 +141,7 @@ int GameSession::Run(const Settings& s) {
         if (!scene) {
             fmt::print(stderr, "tanglet: could not load scene '{}' from {}\n", sceneName, Resources::Root().string());
             Application::SetCurrent(nullptr);
-            return 1;
+            return fail();
         }
         SceneManager::SetActiveScene(scene);
         size_t objects = 0, components = 0;
@@ -151,7 +156,7 @@ int GameSession::Run(const Settings& s) {
             if (!gameManager) {
                 fmt::print(stderr, "tanglet: --autoplay needs a scene with the game (\"Main\"), not '{}'\n", sceneName);
                 Application::SetCurrent(nullptr);
-                return 1;
+                return fail();
             }
             bot = std::make_unique<AutoPlayer>(*gameManager, s.levels);
             bot->onCleared = [](const AutoPlayer::Cleared& c) {
@@ -218,12 +223,18 @@ int GameSession::Run(const Settings& s) {
         fmt::print("ran {} frames: game time {:.3f} s, {} physics steps, wall time {:.2f} s ({:.1f} simulated s per wall s)\n",
                    frame, Time::GameTime(), static_cast<long>(runtime.GetClock().fixedTime / Clock::kFixedDeltaTime + 0.5),
                    wall, wall > 0 ? Time::GameTime() / wall : 0.0);
-        fmt::print("state hash: {}\n", StateHash::Hex(StateHash::Of(gm.Get())));
+        outcome.stateHash = StateHash::Of(gm.Get());
+        fmt::print("state hash: {}\n", StateHash::Hex(outcome.stateHash));
         if (app.IsQuitRequested() && status == 0) status = app.ExitCode();
+        outcome.frames = frame;
+        outcome.gameSeconds = Time::GameTime();
+        outcome.wallSeconds = wall;
+        if (bot) outcome.cleared = bot->ClearedLevels();
     }
     PreferenceStore::Close();
     Application::SetCurrent(nullptr);
-    return status;
+    outcome.status = status;
+    return outcome;
 }
 
 }  // namespace Tanglet

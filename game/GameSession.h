@@ -6,9 +6,12 @@
 // simulation's state hash. Programs parse their options into Settings and
 // call Run.
 
+#include "game/AutoPlayer.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tanglet {
 
@@ -32,8 +35,19 @@ public:
         double at = 0;  // game time of the screenshot
     };
 
-    // Runs to the end; the exit status (0 success, 1 failure).
-    static int Run(const Settings& settings);
+    // What a run ended with.
+    struct Outcome {
+        int status = 0;           // 0 success, 1 failure
+        uint64_t stateHash = 0;   // as printed
+        uint64_t frames = 0;
+        double gameSeconds = 0;
+        double wallSeconds = 0;
+        std::vector<AutoPlayer::Cleared> cleared;  // with --autoplay
+    };
+
+    // Runs to the end; the exit status.
+    static int Run(const Settings& settings) { return Play(settings).status; }
+    static Outcome Play(const Settings& settings);
     // Whether a display is there to open a window on (or the environment
     // asks for the offscreen driver, which needs none).
     static bool DisplayAvailable();
