@@ -6,6 +6,7 @@
 #include "engine/core/Waits.h"
 #include "engine/physics/Cloth.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererComponent.h"
 #include "engine/render/Screen.h"
@@ -162,8 +163,9 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
     goalCamera = _camera.Get();
     mainCamera = Engine::Camera::Main();
 
-    std::shared_ptr<Engine::Texture2D> texture;
+    PixelRectangle pixels;
     Rect worldRect;
+    bool rendered = false;
     if (goalCamera && mainCamera && level) {
         Vector3 boundsMax(-std::numeric_limits<float>::infinity());
         Vector3 boundsMin(std::numeric_limits<float>::infinity());
@@ -177,23 +179,19 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
             boundsMin.z = std::min(boundsMin.z, b.center.z - b.extents.z);
             ++renderers;
         }
-        const PixelRectangle pixels = renderers > 0 ? PixelRect(*goalCamera, boundsMin, boundsMax) : PixelRectangle{};
+        if (renderers > 0) pixels = PixelRect(*goalCamera, boundsMin, boundsMax);
         if (pixels.Width() <= 0 || pixels.Height() <= 0) {
-            // Nothing to show: a level whose objects root has no renderer.
             Engine::Log::Error("GoalImageMaker \"{}\": \"{}\" has no renderer to frame; its goal image is empty",
                                Name(), levelTemplate->Name());
         } else {
+            // The goal pose casts no shadows and is lit alone: the main
+            // light's shadow pass would only cost time here.
+            Engine::Light* sun = Engine::RenderSystem::Current().MainLight();
+            const bool shadows = sun && sun->Shadows();
+            if (shadows) sun->SetShadows(false);
             goalCamera->Render();
-            Engine::RenderTexture::SetActive(_renderTexture.get());
-            texture = std::make_shared<Engine::Texture2D>(pixels.Width(), pixels.Height());
-            // The rectangle may reach past the screen edges: the copy is clamped.
-            texture->ReadPixels({static_cast<float>(pixels.x0), static_cast<float>(pixels.y0),
-                                 static_cast<float>(pixels.Width()), static_cast<float>(pixels.Height())},
-                                0, 0);
-            texture->Apply();
-            Engine::RenderTexture::SetActive(nullptr);
-            texture->SetName(levelTemplate->Name());
-            ++_imagesMade;
+            rendered = true;
+            if (shadows) sun->SetShadows(true);
 
             const float depth = _silhouettePositionZ - mainCamera->GetTransform().Position().z;
             const Vector3 p0 = mainCamera->ScreenToWorldPoint(
@@ -205,6 +203,25 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
     }
     if (goalCamera) goalCamera->SetEnabled(false);
     if (Engine::GameObject* g = instanceRef.Get()) Engine::Object::Destroy(g);
+
+    std::shared_ptr<Engine::Texture2D> texture;
+    if (rendered) {
+        // Read back a frame later: by then the GPU has drawn the target, and
+        // the read does not stall this frame on it. The goal camera is off,
+        // so nothing draws into the target meanwhile.
+        co_await Engine::NextFrame{};
+        co_await Engine::EndOfFrame{};
+        texture = std::make_shared<Engine::Texture2D>(pixels.Width(), pixels.Height());
+        texture->SetName(levelTemplate->Name());
+        Engine::RenderTexture::SetActive(_renderTexture.get());
+        // The rectangle may reach past the screen edges: the copy is clamped.
+        texture->ReadPixels({static_cast<float>(pixels.x0), static_cast<float>(pixels.y0),
+                             static_cast<float>(pixels.Width()), static_cast<float>(pixels.Height())},
+                            0, 0);
+        texture->Apply();
+        Engine::RenderTexture::SetActive(nullptr);
+        ++_imagesMade;
+    }
 
     _running = false;
     if (callback) callback(std::move(texture), worldRect);

@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Template.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -121,10 +123,14 @@ protected:
         return t;
     }
 
-    // Frames until no image is in the making (at most two seconds).
+    // Frames until no image has been in the making for a few frames (a
+    // waiting request starts the frame after the one before it ends).
     void FinishImages() {
-        for (int i = 0; i < 120 && maker->Running(); ++i) Frames(1);
-        Frames(2);
+        int idle = 0;
+        for (int i = 0; i < 240 && idle < 4; ++i) {
+            Frames(1);
+            idle = maker->Running() ? 0 : idle + 1;
+        }
         ASSERT_FALSE(maker->Running());
     }
 };
@@ -303,6 +309,53 @@ TEST(LevelGoalImage, RopesUnderTheRootAreOffTheRestOnTheGoalImageLayer) {
     const auto renderers = level.GetObjectRenderers();
     ASSERT_EQ(renderers.size(), 1u);
     EXPECT_EQ(renderers[0], &boxRenderer);
+}
+
+}  // namespace
+}  // namespace Tanglet::Testing
+
+namespace Tanglet::Testing {
+namespace {
+
+// Bodies jointed to a goal body go along with it, nearest goal body first,
+// so that the goal pose starts whole; bodies joined to none stay.
+TEST(LevelGoalImage, JointedBodiesAreCarriedAlongWithTheirNearestGoalBody) {
+    Engine::Runtime runtime;
+    Engine::LogCapture log;
+    auto* root = new GameObject("Level");
+    auto* objects = new GameObject("Objects", &root->GetTransform());
+    auto body = [&](const std::string& name, const Vector3& at) -> Engine::Rigidbody& {
+        auto* go = new GameObject(name, &objects->GetTransform());
+        go->GetTransform().SetPosition(at);
+        return go->AddComponent<Engine::Rigidbody>();
+    };
+    Engine::Rigidbody& hips = body("Hips", {0.0f, 0.0f, 0.0f});
+    Engine::Rigidbody& chest = body("Chest", {0.0f, 1.0f, 0.0f});
+    Engine::Rigidbody& head = body("Head", {0.0f, 2.0f, 0.0f});
+    Engine::Rigidbody& hand = body("Hand", {3.0f, 1.0f, 0.0f});
+    Engine::Rigidbody& loose = body("Loose", {-3.0f, 0.0f, 0.0f});
+    chest.GetGameObject().AddComponent<Engine::FixedJoint>().SetConnectedBody(&hips);
+    head.GetGameObject().AddComponent<Engine::FixedJoint>().SetConnectedBody(&chest);
+    // The chest also holds the hand: both goal bodies are one joint away.
+    chest.GetGameObject().AddComponent<Engine::FixedJoint>().SetConnectedBody(&hand);
+    auto& level = root->AddComponent<Level>();
+    level.SetObjectsRoot(&objects->GetTransform());
+    Level::GoalPosition hipsGoal, handGoal;
+    hipsGoal.transform = &hips.GetTransform();
+    hipsGoal.localPosition = {5.0f, 0.0f, 0.0f};
+    handGoal.transform = &hand.GetTransform();
+    handGoal.localPosition = {3.0f, 4.0f, 0.0f};
+    level.SetGoal({hipsGoal, handGoal}, {});
+
+    level.InitializeForGoalImage();
+    EXPECT_TRUE(hips.IsKinematic());
+    EXPECT_TRUE(hand.IsKinematic());
+    EXPECT_FALSE(chest.IsKinematic());
+    // At equal distance the goal listed first carries it.
+    EXPECT_EQ(chest.GetTransform().Position(), Vector3(5.0f, 1.0f, 0.0f));
+    EXPECT_EQ(head.GetTransform().Position(), Vector3(5.0f, 2.0f, 0.0f));
+    EXPECT_EQ(loose.GetTransform().Position(), Vector3(-3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(chest.Velocity(), Vector3(0.0f));
 }
 
 }  // namespace
