@@ -119,8 +119,8 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
     {
         Runtime::Options options;
         if (!s.assets.empty()) options.assetsRoot = s.assets;
-        // Real time follows the fixed frames too, so that a run can be replayed.
-        options.simulatedRealTime = true;
+        // Real time follows the frames' deltas wherever a run must repeat.
+        options.simulatedRealTime = headless || !s.record.empty() || !s.replay.empty();
         Runtime runtime(options);
         Time::SetTargetFrameRate(60);
         Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
@@ -176,6 +176,12 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
         bool shotTaken = false;
         FramePacer pacer;
         pacer.SetTargetFrameRate(60);
+        // A window shows the game at the speed of the wall clock; headless
+        // runs, recordings and replays step the fixed delta so that they can
+        // be repeated frame for frame.
+        const bool fixedDelta = headless || !s.record.empty() || replay.has_value();
+        float delta = kFrameDelta;
+        if (!headless) pacer.WaitForNextFrame();
         uint64_t frame = 0;
         auto finished = [&] {
             if (app.IsQuitRequested()) return true;
@@ -192,14 +198,17 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
             // The frame that reaches --at is drawn, whatever the run draws otherwise.
             const bool shotFrame = s.screenshot && !shotTaken && Time::GameTime() + kFrameDelta + 1e-6 >= s.at;
             if (headless) RenderSystem::Current().SetDrawingFrames(shotFrame);
-            runtime.Frame(kFrameDelta);
+            runtime.Frame(delta);
             ++frame;
             if (shotFrame) {
                 shotTaken = true;
                 if (!WriteScreenshot(*s.screenshot)) status = 1;
             }
             if (bot) bot->AfterFrame();
-            if (!headless) pacer.WaitForNextFrame();
+            if (!headless) {
+                const double waited = pacer.WaitForNextFrame();
+                delta = fixedDelta ? kFrameDelta : static_cast<float>(waited);
+            }
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (s.screenshot && !shotTaken) {

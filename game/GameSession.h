@@ -17,7 +17,7 @@ namespace Tanglet {
 
 class GameSession {
 public:
-    static constexpr float kFrameDelta = 1.0f / 60.0f;  // seconds, every frame, window or not
+    static constexpr float kFrameDelta = 1.0f / 60.0f;  // seconds: headless, recording and replay frames
     static constexpr const char* kMainScene = "Main";
 
     struct Settings {
