@@ -190,6 +190,7 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
             const bool shadows = sun && sun->Shadows();
             if (shadows) sun->SetShadows(false);
             goalCamera->Render();
+            if (Engine::Renderer* renderer = Engine::RenderSystem::Current().GetRenderer()) renderer->Flush();
             rendered = true;
             if (shadows) sun->SetShadows(true);
 
