@@ -31,6 +31,7 @@ namespace {
 constexpr const char* kScene = "Scenes/Main";
 constexpr const char* kCelebration = "Templates/LevelComplete";
 constexpr const char* kGlowTexture = "Textures/Glow";
+constexpr const char* kConfettiTexture = "Textures/Confetti";
 constexpr const char* kGlowMaterial = "Materials/CelebrationGlow";
 constexpr const char* kConfettiMaterial = "Materials/Confetti";
 constexpr const char* kTrailMaterial = "Materials/FingerTrail";
@@ -67,13 +68,26 @@ std::shared_ptr<Material> WriteMaterial(const std::filesystem::path& assets, con
     return m;
 }
 
-std::shared_ptr<Texture2D> WriteGlowTexture(const std::filesystem::path& assets, bool& ok) {
-    SpritePainter painter(128, 128);
-    painter.Soft([](Vector2 q) { return Shapes::Circle(q, {64, 64}, 6); }, Color::White(), 110.0f);
-    const std::filesystem::path file = assets / (std::string(kGlowTexture) + ".png");
+std::shared_ptr<Texture2D> WriteParticleTexture(const std::filesystem::path& assets, const char* path,
+                                                const SpritePainter& painter, bool& ok) {
+    const std::filesystem::path file = assets / (std::string(path) + ".png");
     std::filesystem::create_directories(file.parent_path());
     ok &= painter.Result(Color::White()).WritePng(file.string());
-    return Resources::Load<Texture2D>(kGlowTexture);
+    return Resources::Load<Texture2D>(path);
+}
+
+// A soft round glow for the flash and the sparkles.
+std::shared_ptr<Texture2D> WriteGlowTexture(const std::filesystem::path& assets, bool& ok) {
+    SpritePainter painter(128, 128);
+    painter.Soft([](Vector2 q) { return Shapes::Circle(q, {64, 64}, 4); }, Color::White(), 112.0f);
+    return WriteParticleTexture(assets, kGlowTexture, painter, ok);
+}
+
+// A crisp paper chip, a little longer than wide, for the confetti.
+std::shared_ptr<Texture2D> WriteConfettiTexture(const std::filesystem::path& assets, bool& ok) {
+    SpritePainter painter(32, 32);
+    painter.Fill([](Vector2 q) { return Shapes::RoundedBox(q, {16, 16}, {13, 8}, 2.5f); }, Color::White());
+    return WriteParticleTexture(assets, kConfettiTexture, painter, ok);
 }
 
 ParticleSystem& Particles(GameObject& parent, const std::string& name, const Vector3& position, const Vector3& euler,
@@ -108,9 +122,11 @@ Json Burst(int count, float speed, float size, float lifetime, float gravity, fl
 }
 
 // Confetti from two party poppers at the floor's front corners and a short
-// shower from above, and a brief flash of light over the puppet.
+// shower from above, and a brief flash of light with golden sparks over the
+// puppet (the sparks blend rather than add: the stage is pale).
 GameObject* BuildCelebration(const std::filesystem::path& assets, bool& ok) {
-    auto confetti = WriteMaterial(assets, kConfettiMaterial, ShaderKind::UnlitColor, Color::White(), nullptr, ok);
+    auto confetti = WriteMaterial(assets, kConfettiMaterial, ShaderKind::UnlitTransparent, Color::White(),
+                                  WriteConfettiTexture(assets, ok), ok);
     auto glow = WriteMaterial(assets, kGlowMaterial, ShaderKind::UnlitTransparent, Color::White(),
                               WriteGlowTexture(assets, ok), ok);
     GameObject* root = NewObject("LevelComplete");
@@ -118,19 +134,19 @@ GameObject* BuildCelebration(const std::filesystem::path& assets, bool& ok) {
                             {0.5f, 0.7f, 1.0f, 1}};
     uint32_t seed = 11;
     for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? -1.9f : 1.9f;
-        const float yaw = side == 0 ? 28.0f : -28.0f;
+        const float x = side == 0 ? -1.35f : 1.35f;
+        const float yaw = side == 0 ? 14.0f : -14.0f;
         for (int c = 0; c < 3; ++c)
             Particles(*root, std::string(side == 0 ? "Popper Left " : "Popper Right ") + std::to_string(c + 1),
-                      {x, -1.3f, -1.5f}, {-62.0f, yaw, 0.0f}, confetti,
-                      Burst(16, 6.5f, 0.1f, 2.4f, 0.55f, 22.0f, colors[(c + side) % 4], seed++));
+                      {x, -1.4f, -1.5f}, {-72.0f, yaw, 0.0f}, confetti,
+                      Burst(16, 6.2f, 0.12f, 2.6f, 0.5f, 20.0f, colors[(c + side) % 4], seed++));
     }
     Particles(*root, "Shower", {0.0f, 5.0f, -1.0f}, {90.0f, 0.0f, 0.0f}, confetti,
-              Burst(24, 1.2f, 0.09f, 3.0f, 0.12f, 70.0f, colors[3], seed++));
+              Burst(24, 1.2f, 0.11f, 3.0f, 0.12f, 70.0f, colors[3], seed++));
     Particles(*root, "Flash", {0.0f, 1.2f, -0.6f}, {0.0f, 0.0f, 0.0f}, glow,
-              Burst(1, 0.0f, 7.5f, 0.45f, 0.0f, 0.0f, {1.0f, 0.96f, 0.86f, 0.75f}, seed++, true));
+              Burst(1, 0.0f, 3.4f, 0.45f, 0.0f, 0.0f, {1.0f, 0.94f, 0.8f, 0.6f}, seed++, true));
     Particles(*root, "Sparkles", {0.0f, 1.2f, -0.8f}, {0.0f, 180.0f, 0.0f}, glow,
-              Burst(28, 3.2f, 0.35f, 0.7f, 0.2f, 80.0f, {1.0f, 0.9f, 0.55f, 1.0f}, seed++, true));
+              Burst(28, 3.2f, 0.3f, 0.7f, 0.2f, 80.0f, {1.0f, 0.76f, 0.22f, 1.0f}, seed++));
     return root;
 }
 
