@@ -35,6 +35,7 @@
 #include "game/Studio.h"
 #include "game/DeadlockRestart.h"
 #include "game/UserInput.h"
+#include "hypercasual/SystemService.h"
 
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,7 @@ public:
 
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) {
         Component::DeclareFields(f);
+        f("_systemService", &GameManager::_systemServiceComponent);
         f("_canvas", &GameManager::_canvas);
         f("_levelCompleteTemplate", &GameManager::_levelCompleteTemplate);
         f("_levelContainer", &GameManager::_levelContainer);
@@ -120,8 +122,8 @@ public:
 
     void Update() override;
 
-    // The framework; a stand-in that shows no ads until one is set. Not owned
-    // when set from outside; set it before Initialize.
+    // The framework: the scene's SystemService, else a stand-in that shows
+    // no ads. A hub set from outside is not owned; set it before Initialize.
     ServiceHub& SystemService();
     void SetServiceHub(ServiceHub* hub);
 
@@ -196,6 +198,7 @@ private:
     Engine::Camera* MainCamera() const;
 
     // Scene settings.
+    Engine::Ref<Brindle::HyperCasual::SystemService> _systemServiceComponent;
     Engine::Ref<Engine::UI::Canvas> _canvas;
     Engine::AssetRef<Engine::Template> _levelCompleteTemplate;
     Engine::Ref<Engine::Transform> _levelContainer;
