@@ -4,8 +4,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Cloth.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RendererComponent.h"
 #include "engine/render/Screen.h"
 #include "game/FixedJointInitializer.h"
@@ -257,6 +261,99 @@ Rope* Level::GetNextTargetRope() const {
     for (const Engine::Ref<Rope>& r : _surplusRopes)
         if (Rope* rope = r.Get(); rope && !rope->HasBeenCut()) return rope;
     return nullptr;
+}
+
+// ---- goal image ---------------------------------------------------------------
+
+void Level::SetLayerRecursively(Engine::GameObject& object, int layer) {
+    object.SetLayer(layer);
+    for (Engine::Transform* child : object.GetTransform().Children()) SetLayerRecursively(child->GetGameObject(), layer);
+}
+
+void Level::InitializeForGoalImage() {
+    const int layer = Engine::Layers::NameToLayer("GoalImage");
+    if (layer < 0) Engine::Log::Error("Level \"{}\": there is no \"GoalImage\" layer", GetGameObject().Name());
+    // Copied: deactivating a rope child must not disturb the walk.
+    const std::vector<Engine::Transform*> children = GetTransform().Children();
+    for (Engine::Transform* child : children) {
+        Engine::GameObject& object = child->GetGameObject();
+        if (object.GetComponent<Rope>())
+            object.SetActive(false);
+        else if (layer >= 0)
+            SetLayerRecursively(object, layer);
+    }
+    if (Engine::Transform* root = _objectsRoot.Get())
+        for (Rope* rope : root->GetComponentsInChildren<Rope>()) rope->Initialize(kRopePoints);
+    // How far each goal body moves, for the bodies jointed to it.
+    std::vector<std::pair<Engine::Rigidbody*, Engine::Matrix4x4>> moves;
+    for (const GoalPosition& goal : _goalPositions) {
+        Engine::Transform* t = goal.transform.Get();
+        if (!t) continue;
+        const Engine::Matrix4x4 before = PoseMatrix(t->Position(), t->Rotation());
+        auto* body = t->GetComponent<Engine::Rigidbody>();
+        if (body) body->SetIsKinematic(true);
+        goal.Move();
+        if (!body) continue;
+        // Teleported: a kinematic body moved by its transform would sweep
+        // there over the next step and fling whatever is jointed to it.
+        body->SetPosition(t->Position());
+        body->SetRotation(t->Rotation());
+        moves.emplace_back(body, PoseMatrix(t->Position(), t->Rotation()) * glm::inverse(before));
+    }
+    CarryJointedBodies(moves);
+    for (Engine::Cloth* cloth : GetComponentsInChildren<Engine::Cloth>()) cloth->ClearTransformMotion();
+    for (FixedJointInitializer* weld : GetComponentsInChildren<FixedJointInitializer>()) weld->Initialize();
+    for (Engine::RendererComponent* renderer : GetComponentsInChildren<Engine::RendererComponent>())
+        renderer->SetShadowCastingMode(Engine::ShadowCastingMode::Off);
+    for (Marionette* puppet : GetComponentsInChildren<Marionette>()) puppet->Initialize();
+}
+
+Engine::Matrix4x4 Level::PoseMatrix(const Vector3& position, const Engine::Quaternion& rotation) {
+    return Engine::Math::TRS(position, rotation, Engine::Vector3(1.0f));
+}
+
+void Level::CarryJointedBodies(const std::vector<std::pair<Engine::Rigidbody*, Engine::Matrix4x4>>& moves) {
+    // Only the goal bodies have goal poses. Left where the template put them,
+    // the bodies jointed to them would start far from their joints and be
+    // flung apart in the first step; each is carried along with the goal
+    // body nearest to it through the joints instead, and then settles.
+    const Engine::Transform* root = _objectsRoot.Get();
+    if (!root || moves.empty()) return;
+    const std::vector<Engine::Joint*> joints = root->GetComponentsInChildren<Engine::Joint>();
+    std::vector<std::pair<Engine::Rigidbody*, const Engine::Matrix4x4*>> reached;
+    for (const auto& [body, move] : moves) reached.emplace_back(body, &move);
+    auto find = [&](const Engine::Rigidbody* body) {
+        return std::find_if(reached.begin(), reached.end(), [&](const auto& r) { return r.first == body; });
+    };
+    // Breadth first from every goal body at once: the nearest one wins.
+    for (size_t next = 0; next < reached.size(); ++next) {
+        Engine::Rigidbody* from = reached[next].first;
+        const Engine::Matrix4x4* move = reached[next].second;
+        for (Engine::Joint* joint : joints) {
+            Engine::Rigidbody* own = joint->GetComponent<Engine::Rigidbody>();
+            Engine::Rigidbody* other = joint->ConnectedBody();
+            Engine::Rigidbody* neighbour = own == from ? other : other == from ? own : nullptr;
+            if (!neighbour || find(neighbour) != reached.end()) continue;
+            Engine::Transform& t = neighbour->GetTransform();
+            const Engine::Matrix4x4 pose = *move * PoseMatrix(t.Position(), t.Rotation());
+            neighbour->SetPosition(Vector3(pose[3]));
+            neighbour->SetRotation(glm::normalize(glm::quat_cast(glm::mat3(pose))));
+            neighbour->SetVelocity(Vector3(0.0f));
+            neighbour->SetAngularVelocity(Vector3(0.0f));
+            reached.emplace_back(neighbour, move);
+        }
+    }
+}
+
+std::vector<Engine::RendererComponent*> Level::GetObjectRenderers() const {
+    std::vector<Engine::RendererComponent*> out;
+    const Engine::Transform* root = _objectsRoot.Get();
+    if (!root) return out;
+    for (Engine::RendererComponent* renderer : root->GetComponentsInChildren<Engine::RendererComponent>()) {
+        if (dynamic_cast<Engine::LineRenderer*>(renderer) || dynamic_cast<Engine::ParticleSystem*>(renderer)) continue;
+        out.push_back(renderer);
+    }
+    return out;
 }
 
 }  // namespace Tanglet

@@ -16,6 +16,10 @@
 
 #include <vector>
 
+namespace Engine {
+class RendererComponent;
+}
+
 namespace Tanglet {
 
 class LevelOwner;
@@ -104,6 +108,17 @@ public:
     // Active rigid bodies under the objects root.
     std::vector<Engine::Rigidbody*> GetObjectBodies() const;
 
+    // Turns a fresh instance into a still goal pose for the goal camera:
+    // everything but the ropes under the root goes on the "GoalImage" layer,
+    // those ropes are switched off, goal bodies are made kinematic and moved
+    // onto their goals (the bodies jointed to them carried along, to settle
+    // from there), shadows are off. Instead of Initialize, never with it.
+    void InitializeForGoalImage();
+    // The renderers whose bounds make the goal image's rectangle: the active
+    // ones under the objects root in hierarchy order, without lines and
+    // particles.
+    std::vector<Engine::RendererComponent*> GetObjectRenderers() const;
+
     // Editor-side tooling.
     void SetStartPositions(std::vector<StartPosition> startPositions);
     void SetGoal(std::vector<GoalPosition> goalPositions, std::vector<Engine::Ref<Rope>> surplusRopes);
@@ -124,6 +139,9 @@ public:
     int StartGoalBodyCount() const { return _startGoalBodyCount; }
 
 private:
+    static void SetLayerRecursively(Engine::GameObject& object, int layer);
+    static Engine::Matrix4x4 PoseMatrix(const Engine::Vector3& position, const Engine::Quaternion& rotation);
+    void CarryJointedBodies(const std::vector<std::pair<Engine::Rigidbody*, Engine::Matrix4x4>>& moves);
     Engine::Task CheckComplete();
     void OnRopeCut(Rope& rope);
     bool AllRopesCut() const;

@@ -17,7 +17,9 @@
 #include "engine/ui/Text.h"
 #include "engine/platform/ProgramStartup.h"
 #include "engine/platform/UiBridge.h"
+#include "game/DeadlockRestart.h"
 #include "game/LevelTable.h"
+#include "game/Playlist.h"
 #include "game/Rope.h"
 
 #include <fmt/format.h>
@@ -31,7 +33,6 @@ using namespace Engine;
 namespace {
 
 constexpr float kHeadlessStep = 0.02f;      // s per scripted frame
-constexpr double kDeadlockRestart = 3.0;    // s, as in the game
 
 UI::Text& MakeLabel(Transform& canvas, const char* name, Vector2 anchor, float height, float fontSize) {
     auto* go = new GameObject(name, &canvas);
@@ -46,33 +47,6 @@ UI::Text& MakeLabel(Transform& canvas, const char* name, Vector2 anchor, float h
     text.SetColor({0.3f, 0.18f, 0.28f, 1.0f});
     return text;
 }
-
-// The level being played and where it sits in its table.
-struct Playlist {
-    std::string table = "Gimmick_50";
-    std::vector<std::string> levels;
-    int index = -1;  // -1: a level outside the table
-
-    explicit Playlist(const std::string& level) {
-        std::string path = level;
-        if (const size_t colon = level.find(':'); colon != std::string::npos) {
-            table = level.substr(0, colon);
-            index = std::atoi(level.c_str() + colon + 1);
-        }
-        levels = LevelsOfTable(table);
-        if (index >= 0 && !levels.empty()) index %= int(levels.size());
-        else
-            for (size_t i = 0; i < levels.size(); ++i)
-                if (levels[i] == path) index = int(i);
-        if (levels.empty()) index = -1;  // a table that could not be loaded
-        single = index < 0 ? path : "";
-    }
-    std::string Current() const { return index >= 0 && !levels.empty() ? levels[size_t(index)] : single; }
-    void Step(int by) {
-        if (index >= 0) index = (index + by + int(levels.size())) % int(levels.size());
-    }
-    std::string single;
-};
 
 }  // namespace
 
@@ -98,13 +72,13 @@ int Play(const PlayOptions& options) {
     UI::Text& help = MakeLabel(canvasObject->GetTransform(), "Help", {0.0f, 0.03f}, h * 0.03f, h * 0.016f);
     help.SetText("drag to cut   R restart   N next   P previous   Esc quit");
 
-    std::optional<double> restartAt;
+    DeadlockRestart restart;
     bool loadPending = true;
     std::string message;
     bool loadFailed = false;  // the level on stage could not be loaded
     auto load = [&] {
         loadPending = false;
-        restartAt.reset();
+        restart.Cancel();
         message = "cut the ropes the goal does not need";
         const std::string path = playlist.Current();
         auto levelTemplate = LoadLevelTemplate(path);
@@ -116,7 +90,7 @@ int Play(const PlayOptions& options) {
             return;
         }
         Log::Info("play: {} started", path);
-        title.SetText(playlist.index >= 0 ? fmt::format("{}  ({} {})", path, playlist.table, playlist.index) : path);
+        title.SetText(playlist.Index() >= 0 ? fmt::format("{}  ({} {})", path, playlist.Table(), playlist.Index()) : path);
     };
     auto requestLoad = [&] {
         stage.Unload();  // gone at the end of this frame; the next one starts after it
@@ -129,7 +103,7 @@ int Play(const PlayOptions& options) {
         if (w == "fail") message = "that rope was needed";
         if (w == "deadlock") {
             message = "no rope left: restarting";
-            restartAt = Time::GameTime() + kDeadlockRestart;
+            if (stage.GetLevel()) restart.Schedule(*stage.GetLevel(), [&] { requestLoad(); });
         }
         Log::Info("play: {} {} at {:.2f} s (progress {:.2f})", name, what, Time::GameTime(), stage.Reports().progress);
     };
@@ -159,7 +133,6 @@ int Play(const PlayOptions& options) {
 
     auto afterFrame = [&] {
         if (loadPending) load();
-        if (restartAt && Time::GameTime() >= *restartAt) requestLoad();
         status.SetText(fmt::format("{}   progress {:.0f}%", message, stage.Reports().progress * 100.0f));
         // A scripted run has nothing to do without its level.
         return !Application::Current().IsQuitRequested() && !(options.headless && loadFailed);

@@ -1,7 +1,9 @@
 #include "engine/platform/UiBridge.h"
 
+#include "engine/core/Resources.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 
@@ -9,6 +11,17 @@ namespace Engine::UI {
 
 UiBridge::UiBridge() {
     RenderSystem::Current().AddOverlaySource(this);
+    // Sprite atlases and raw images name their textures by resource path.
+    // The textures are held here for the bridge's life: the UI keeps their
+    // handles, and unloading unused assets must not pull them away.
+    auto held = std::make_shared<std::vector<std::shared_ptr<Texture2D>>>();
+    UiSystem::Current().SetTextureResolver([held](const std::string& path) -> TextureHandle {
+        std::shared_ptr<Texture2D> texture = Resources::Load<Texture2D>(path);
+        std::shared_ptr<Renderer> renderer = RenderSystem::Current().SharedRenderer();
+        if (!texture || !renderer) return {};
+        held->push_back(texture);
+        return texture->GpuTexture(renderer);
+    });
     // Straight to the event system at frame step 1, in the order the window delivered them.
     _inputToken = PlatformSystem::Current().AddInputListener([](const InputEvent& e) { EventSystem::Current().HandleInput(e); });
 }

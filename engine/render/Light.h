@@ -19,7 +19,7 @@ public:
     template <class Self>
     static void DeclareFields(FieldList<Self>& f) {
         Component::DeclareFields(f);
-        f("type", &Light::_type);
+        f("lightType", &Light::_type);  // "type" names the component in files
         f("color", &Light::_color);
         f("intensity", &Light::_intensity);
         f("shadows", &Light::_shadows);

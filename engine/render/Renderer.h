@@ -78,6 +78,9 @@ public:
     virtual void Present(int drawableWidth, int drawableHeight) = 0;
     // Blocks until the GPU has drawn everything submitted (timing, capture).
     virtual void Finish() = 0;
+    // Sends what is submitted on to the GPU without waiting for it, so that
+    // it is drawn while the CPU goes on (before a later read-back).
+    virtual void Flush() {}
     virtual const RenderStats& LastStats() const = 0;
 };
 

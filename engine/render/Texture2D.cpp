@@ -112,17 +112,17 @@ bool Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
         Log::Error("Texture2D::ReadPixels on \"{}\": no renderer to read from", Name());
         return false;
     }
+    // Only the source rectangle comes back from the GPU (clamped there to the
+    // target): a full-screen read-back would cost more than the whole frame.
     RenderTexture* active = RenderTexture::Active();
-    const Image target = renderer->ReadTarget(active ? active->GpuTarget(renderer) : RenderTextureHandle{});
-    // Clamp the source to the target, moving the destination along with it.
-    int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
-    int w = static_cast<int>(source.width), h = static_cast<int>(source.height);
-    if (sx < 0) { w += sx; destX -= sx; sx = 0; }
-    if (sy < 0) { h += sy; destY -= sy; sy = 0; }
-    w = std::min(w, target.Width() - sx);
-    h = std::min(h, target.Height() - sy);
-    if (w > 0 && h > 0) _image.Blit(target, sx, sy, w, h, destX, destY);
-    return true;
+    const TextureHandle handle = GpuTexture(renderer);
+    if (!handle) return false;
+    const RenderTextureHandle previous = renderer->ActiveTarget();
+    renderer->SetActiveTarget(active ? active->GpuTarget(renderer) : RenderTextureHandle{});
+    const bool read = renderer->ReadPixels(source, handle, destX, destY);
+    renderer->SetActiveTarget(previous);
+    if (const Image* pixels = renderer->TexturePixels(handle); read && pixels) _image = *pixels;
+    return read;
 }
 
 TextureHandle Texture2D::GpuTexture(const std::shared_ptr<Renderer>& renderer) {

@@ -1,6 +1,7 @@
 #include "engine/ui/RawImage.h"
 
 #include "engine/core/FieldTraits.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
@@ -10,6 +11,10 @@ TANGLET_REGISTER_COMPONENT(RawImage)
 
 TextureHandle RawImage::Texture() const {
     if (_texture) return _texture;
+    if (_texture2D) {
+        RenderSystem* rs = RenderSystem::Find();
+        return rs && rs->HasRenderer() ? _texture2D->GpuTexture(rs->SharedRenderer()) : TextureHandle{};
+    }
     UiSystem* ui = UiSystem::Find();
     return ui ? ui->ResolveTexture(_texturePath) : TextureHandle{};
 }

@@ -124,6 +124,7 @@ public:
     void Render(const RenderFrame& frame) override;
     void Present(int drawableWidth, int drawableHeight) override;
     void Finish() override { glFinish(); }
+    void Flush() override { glFlush(); }
     const RenderStats& LastStats() const override { return _stats; }
 
 private:

@@ -18,9 +18,9 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun RunTanglet(const std::string& args) {
+ProgramRun RunTanglet(const std::string& args, const std::string& environment = "SDL_VIDEODRIVER=offscreen") {
     ProgramRun r;
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen '") + TANGLET_PROGRAM + "' " + args + " 2>&1";
+    const std::string command = "env " + environment + " '" + std::string(TANGLET_PROGRAM) + "' " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[512];
@@ -33,7 +33,7 @@ ProgramRun RunTanglet(const std::string& args) {
 TEST(TangletProgram, HeadlessScreenshotWritesTheFrameAndExits) {
     const auto file = std::filesystem::temp_directory_path() / "tanglet-program-shot.png";
     std::filesystem::remove(file);
-    const ProgramRun r = RunTanglet("--headless --device phone-small --screenshot '" + file.string() + "' --at 0.25");
+    const ProgramRun r = RunTanglet("--scene Demo --headless --device phone-small --screenshot '" + file.string() + "' --at 0.25");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("loaded scene Demo"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("ran 15 frames"), std::string::npos) << r.output;
@@ -62,12 +62,25 @@ TEST(TangletProgram, BadOptionsPrintTheUsageAndExitWithTwo) {
 }
 
 TEST(TangletProgram, HeadlessRunWithoutScreenshotKeepsItsReport) {
-    const ProgramRun r = RunTanglet("--headless --frames 3");
+    const ProgramRun r = RunTanglet("--scene Demo --headless --frames 3");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("ran 3 frames: game time 0.050 s"), std::string::npos) << r.output;
     const ProgramRun missing = RunTanglet("--headless --frames 1 --scene NoSuchScene");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("NoSuchScene"), std::string::npos);
+}
+
+TEST(TangletProgram, WithoutADisplayOrHeadlessItSaysSoAndFails) {
+    const ProgramRun r = RunTanglet("--frames 1", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+TEST(TangletProgram, OptionsThatDoNotGoTogetherAreRefused) {
+    for (const char* args : {"--levels 2", "--autoplay --replay r.txt", "--replay r.txt --frames 3", "--autoplay --levels -1"}) {
+        const ProgramRun r = RunTanglet(std::string("--headless ") + args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,478 @@
+#include "game/GameManager.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Waits.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/TargetTweens.h"
+#include "engine/tween/WaitForTween.h"
+#include "engine/ui/UiTweens.h"
+#include "game/ABTestParameters.h"
+#include "game/GameSettings.h"
+#include "game/LocalServiceHub.h"
+#include "game/Silhouette.h"
+#include "game/SystemServiceHub.h"
+#include "game/TutorialHand.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace Tanglet {
+
+TANGLET_REGISTER_COMPONENT(GameManager)
+
+using Engine::Ref;
+using Engine::Vector3;
+
+namespace {
+
+constexpr float kFirstClearRewardDelay = 1.4f;  // after the celebration starts
+constexpr float kRewardToResult = 0.4f;
+constexpr float kReplayToResult = 1.8f;
+constexpr float kPrepareSteps = 0.2f;
+
+}  // namespace
+
+GameManager::~GameManager() {
+    for (auto& [button, id] : _buttonListeners)
+        if (button) button->OnClick().RemoveListener(id);
+}
+
+ServiceHub& GameManager::SystemService() {
+    if (!_systemService) {
+        if (_systemServiceComponent) _ownHub = std::make_unique<SystemServiceHub>(*_systemServiceComponent);
+        else _ownHub = std::make_unique<LocalServiceHub>();
+        _systemService = _ownHub.get();
+    }
+    return *_systemService;
+}
+
+void GameManager::SetServiceHub(ServiceHub* hub) {
+    if (hub) _ownHub.reset();
+    _systemService = hub;
+}
+
+void GameManager::SetSceneRefs(const SceneRefs& r) {
+    _canvas = r.canvas;
+    _levelCompleteTemplate = Engine::AssetRef<Engine::Template>(r.levelCompleteTemplate);
+    _levelContainer = r.levelContainer;
+    _hand = r.hand;
+    _userInput = r.userInput;
+    _trailRenderer = r.trailRenderer;
+    _goalImageMaker = r.goalImageMaker;
+    _retryButton = r.retryButton;
+    _goalImage = r.goalImage;
+    _uiGroup = r.uiGroup;
+    _resultGroup = r.resultGroup;
+    _resultGroupNoMyRoom = r.resultGroupNoMyRoom;
+    _myRoomButtonBadge = r.myRoomButtonBadge;
+    _studio1 = r.studio1;
+    _studio2 = r.studio2;
+    _gemDisplay = r.gemDisplay;
+    _nextButtons.clear();
+    for (Engine::UI::Button* b : r.nextButtons) _nextButtons.emplace_back(b);
+    _myRoomButton = r.myRoomButton;
+    _levelText = r.levelText;
+}
+
+void GameManager::SetState(State state) {
+    if (_state == state) return;
+    _state = state;
+    if (onStateChanged) onStateChanged(state);
+}
+
+Engine::Camera* GameManager::MainCamera() const { return Engine::Camera::Main(); }
+
+// ---- start-up ------------------------------------------------------------------
+
+void GameManager::Initialize() {
+    ServiceHub& hub = SystemService();
+    hub.ManualStart(ABTestParameters::ABTestEntries());
+    ABTestParameters::InitializeParameters(hub);
+    if (_canvas) hub.CreateNoConnectionWindow(_canvas->GetTransform(), float(kNoConnectionToleranceSeconds));
+
+    _playData = PlayData::Load(ABTestParameters::DataVersion());
+    if (_gemDisplay) _gemDisplay->Initialise(_playData.gemAmount);
+    // The furniture table comes with My Room; until then nothing is unlockable.
+
+    if (_resultGroup) _resultGroup->GetGameObject().SetActive(false);
+    if (_resultGroupNoMyRoom) _resultGroupNoMyRoom->GetGameObject().SetActive(false);
+
+    _currentStudio = _studio1;
+    _nextStudio = _studio2;
+    if (_studio1) _studioPosition = _studio1->GetTransform().Position();
+    if (_studio2) _studioStandbyPosition = _studio2->GetTransform().Position();
+    _studioLeavingPosition = _studioPosition - _studioStandbyPosition;
+    if (!_studio1 || !_studio2) Engine::Log::Error("GameManager: the scene must give two studios");
+
+    const bool editor = Engine::Application::Current().IsEditor();
+    std::string tableName = ABTestParameters::LevelTableName();
+    if (editor && !_levelTableName.empty()) tableName = _levelTableName;
+    _levelTable = LevelTable::Load(tableName);
+    if (!_levelTable) _levelTable = LevelTable::Load(kFallbackLevelTable);
+    if (_levelTable && _levelTable->Entries().empty()) {
+        Engine::Log::Error("GameManager: level table \"{}\" has no entries", tableName);
+        _levelTable = nullptr;
+    }
+
+    _currentLevelIndex = Engine::PreferenceStore::Current().GetInt(_prefsKeyLevelIndex, 0);
+    if (_currentLevelIndex < 0) {
+        Engine::Log::Warning("GameManager: stored level index {} is negative; starting at 0", _currentLevelIndex);
+        _currentLevelIndex = 0;
+    }
+
+    if (editor && !_materialSettingName.empty()) ABTestParameters::SetMaterialSetting(_materialSettingName);
+    if (_userInput) _userInput->Initialize(this);
+    if (_studio1) _studio1->Initialize();
+    if (_studio2) _studio2->Initialize();
+    if (_goalImageMaker) {
+        const float z = _studio1 && _studio1->Silhouette() ? _studio1->Silhouette()->GetTransform().Position().z
+                                                           : _studioPosition.z;
+        _goalImageMaker->Initialize(_goalImage.Get(), z);
+    }
+    _interstitialTimer = 0.0f;
+    BindButtons();
+    _initialized = true;
+}
+
+void GameManager::BindButtons() {
+    auto bind = [this](Engine::UI::Button* button, void (GameManager::*handler)()) {
+        if (!button) return;
+        Ref<GameManager> self(this);
+        const uint32_t id = button->OnClick().AddListener([self, handler] {
+            if (GameManager* gm = self.Get()) (gm->*handler)();
+        });
+        _buttonListeners.emplace_back(button, id);
+    };
+    if (_retryButton) bind(_retryButton->GetGameObject().GetComponent<Engine::UI::Button>(), &GameManager::OnRetryButton);
+    for (const Ref<Engine::UI::Button>& b : _nextButtons) bind(b.Get(), &GameManager::OnNextButton);
+    bind(_myRoomButton.Get(), &GameManager::OnMyRoomButton);
+}
+
+void GameManager::StartGame() {
+    if (!_initialized) {
+        Engine::Log::Error("GameManager: StartGame before Initialize");
+        return;
+    }
+    StartTask(StartLevel());
+}
+
+// ---- level start ---------------------------------------------------------------
+
+Level* GameManager::InstantiateLevel(const Engine::Template& levelTemplate, const Vector3* worldPosition) {
+    Engine::Transform* parent = _levelContainer.Get();
+    Engine::GameObject* instance = nullptr;
+    if (worldPosition) {
+        const Engine::Quaternion rotation =
+            levelTemplate.Root() ? levelTemplate.Root()->GetTransform().Rotation() : Engine::Quaternion(1, 0, 0, 0);
+        instance = Engine::Instantiate(levelTemplate, *worldPosition, rotation, parent);
+    } else {
+        instance = Engine::Instantiate(levelTemplate, parent);
+    }
+    if (!instance) return nullptr;
+    instance->SetName(levelTemplate.Name());
+    Level* level = instance->GetComponent<Level>();
+    if (!level) {
+        Engine::Log::Error("GameManager: \"{}\" has no Level on its root", levelTemplate.ResourcePath());
+        Engine::Object::Destroy(instance);
+        return nullptr;
+    }
+    level->Initialize(this);
+    return level;
+}
+
+void GameManager::PrepareNextLevelIfNeeded(const std::shared_ptr<Engine::Template>& levelTemplate) {
+    if (!levelTemplate) return;
+    if (_nextLevel && _nextLevel->GetGameObject().Name() != levelTemplate->Name()) {
+        Engine::Object::Destroy(&_nextLevel->GetGameObject());
+        _nextLevel = nullptr;
+    }
+    if (!_nextLevel) _nextLevel = InstantiateLevel(*levelTemplate, &_studioStandbyPosition);
+}
+
+void GameManager::ShowLevelNumber() {
+    if (_levelText) _levelText->SetText(fmt::format("LEVEL {}", _currentLevelIndex + 1));
+}
+
+Engine::Task GameManager::StartLevel() {
+    if (_levelCompleteInstance) Engine::Object::Destroy(_levelCompleteInstance.Get());
+    _levelCompleteInstance = nullptr;
+    std::shared_ptr<Engine::Template> levelTemplate =
+        _levelTable ? _levelTable->LoadTemplate(_currentLevelIndex) : nullptr;
+    if (!levelTemplate) {
+        // The table has said which template is missing; the level on stage stays.
+        Engine::Log::Error("GameManager: no level to put on stage for index {}", _currentLevelIndex);
+        co_return;
+    }
+    const std::string& name = levelTemplate->Name();
+    Silhouette* silhouette = nullptr;
+
+    if (_state == State::Result && _currentLevel && _currentLevel->GetGameObject().Name() != name) {
+        // Slide: the next level and studio come in from standby, the current ones leave.
+        SetState(State::Transition);
+        PrepareNextLevelIfNeeded(levelTemplate);
+        if (!_nextLevel) co_return;
+        const auto ease = Engine::Ease::InOutQuad;
+        _nextLevel->OnMoveStart();
+        Engine::Tweens::Move(_nextLevel->GetTransform(), _studioPosition, kSlideSeconds).SetEase(ease);
+        Engine::TweenHandle studioLeaves;
+        if (_nextStudio)
+            Engine::Tweens::Move(_nextStudio->GetTransform(), _studioPosition, kSlideSeconds)
+                .From(_studioStandbyPosition)
+                .SetEase(ease);
+        _currentLevel->OnMoveStart();
+        Engine::Tweens::Move(_currentLevel->GetTransform(), _studioLeavingPosition, kSlideSeconds).SetEase(ease);
+        if (_currentStudio) {
+            studioLeaves =
+                Engine::Tweens::Move(_currentStudio->GetTransform(), _studioLeavingPosition, kSlideSeconds).SetEase(ease);
+            if (_currentStudio->Silhouette()) _currentStudio->Silhouette()->Hide();
+        }
+        std::swap(_currentStudio, _nextStudio);
+        silhouette = _currentStudio ? _currentStudio->Silhouette() : nullptr;
+        if (_goalImageMaker) _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
+        if (_goalImage) _goalImage->SetEnabled(false);
+        if (_uiGroup) Engine::UI::UiTweens::Fade(*_uiGroup, 0.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear);
+
+        co_await Engine::WaitForTween{studioLeaves};
+        co_await Engine::NextFrame{};
+        co_await Engine::NextFrame{};
+
+        if (_nextLevel) _nextLevel->OnMoveEnd();
+        if (_currentLevel) _currentLevel->OnMoveEnd();
+        if (_goalImage) _goalImage->SetEnabled(true);
+        if (Engine::UI::CanvasGroup* group = ResultGroup()) group->GetGameObject().SetActive(false);
+        if (_uiGroup) Engine::UI::UiTweens::Fade(*_uiGroup, 1.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear);
+        if (_currentLevel) Engine::Object::Destroy(&_currentLevel->GetGameObject());
+        _currentLevel = _nextLevel;
+        _nextLevel = nullptr;
+    } else {
+        SetState(State::Transition);
+        if (Engine::UI::CanvasGroup* group = ResultGroup()) group->GetGameObject().SetActive(false);
+        if (_currentLevel) Engine::Object::Destroy(&_currentLevel->GetGameObject());
+        _currentLevel = nullptr;
+        silhouette = _currentStudio ? _currentStudio->Silhouette() : nullptr;
+        if (_nextLevel && _nextLevel->GetGameObject().Name() == name) {
+            // The level prepared at standby is this one: it jumps to the studio.
+            _currentLevel = _nextLevel;
+            _nextLevel = nullptr;
+            _currentLevel->OnMoveStart();
+            _currentLevel->GetTransform().SetPosition(_studioPosition);
+            if (_goalImageMaker) _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
+            co_await Engine::NextFrame{};
+            co_await Engine::NextFrame{};
+            if (_currentLevel) _currentLevel->OnMoveEnd();
+        } else {
+            _currentLevel = InstantiateLevel(*levelTemplate, nullptr);
+            if (_goalImageMaker) _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
+        }
+    }
+
+    // Common end.
+    SystemService().OnLevelStart(true);
+    ShowLevelNumber();
+    if (_currentLevelIndex == 0 && _currentLevel) StartTask(DisplayTutorial(_currentLevel));
+    SetState(State::Playing);
+}
+
+Engine::Task GameManager::DisplayTutorial(Ref<Level> level) {
+    co_await TutorialHand::Run(std::move(level), _hand, _retryButton);
+}
+
+// ---- input ---------------------------------------------------------------------
+
+void GameManager::MoveTrail(const Vector3& screenPoint) {
+    Engine::Camera* camera = MainCamera();
+    Engine::TrailRenderer* trail = _trailRenderer.Get();
+    if (!camera || !trail) return;
+    const float depth = camera->WorldToScreenPoint(trail->GetTransform().Position()).z;
+    trail->GetTransform().SetPosition(camera->ScreenToWorldPoint(Vector3(screenPoint.x, screenPoint.y, depth)));
+}
+
+void GameManager::OnPointerDown(const Vector3& screenPoint) {
+    _lastDragPoint = screenPoint;
+    _dragging = false;
+    MoveTrail(screenPoint);
+    if (_trailRenderer) _trailRenderer->Clear();
+    if (GameSettings::recordMode() && _hand) {
+        _hand->SetActive(true);
+        _hand->GetTransform().SetPosition(screenPoint);
+    }
+}
+
+void GameManager::OnDrag(const Vector3& screenPoint) {
+    _dragging = true;
+    if (onCutStroke) onCutStroke(_lastDragPoint, screenPoint);
+    if (_currentLevel) _currentLevel->Cut(_lastDragPoint, screenPoint);
+    _lastDragPoint = screenPoint;
+    MoveTrail(screenPoint);
+    if (GameSettings::recordMode() && _hand) _hand->GetTransform().SetPosition(screenPoint);
+}
+
+void GameManager::OnPointerUp(const Vector3& screenPoint) {
+    if (!_dragging && ABTestParameters::TapCutEnabled() && _currentLevel) _currentLevel->Cut(screenPoint);
+    _dragging = false;
+    if (GameSettings::recordMode() && _hand) _hand->SetActive(false);
+}
+
+// ---- level end -----------------------------------------------------------------
+
+void GameManager::OnLevelComplete() { StartTask(LevelCompleteTask()); }
+
+void GameManager::OnLevelFail() { SystemService().OnLevelFail(true); }
+
+void GameManager::OnLevelDeadlock() {
+    if (!_currentLevel) return;
+    Ref<GameManager> self(this);
+    _deadlockRestart.Schedule(*_currentLevel, [self] {
+        if (GameManager* gm = self.Get()) gm->StartTask(gm->Restore());
+    });
+}
+
+void GameManager::OnLevelProgressUpdated(float) {}
+
+Engine::Task GameManager::LevelCompleteTask() {
+    SetState(State::ShowingComplete);
+    std::shared_ptr<Engine::Template> next = _levelTable ? _levelTable->LoadTemplate(_currentLevelIndex + 1) : nullptr;
+    if (next && _goalImageMaker) _goalImageMaker->PrepareGoalImage(next);
+    co_await Engine::WaitForSeconds{kPrepareSteps};
+    PrepareNextLevelIfNeeded(next);
+    co_await Engine::WaitForSeconds{kPrepareSteps};
+
+    if (_levelCompleteTemplate) _levelCompleteInstance = Engine::Instantiate(*_levelCompleteTemplate.asset, &GetTransform());
+    if (_playData.completedLevelIndex < _currentLevelIndex) {
+        _playData.gemAmount += _gemPerLevel;
+        _playData.completedLevelIndex = _currentLevelIndex;
+        _playData.Save();
+        co_await Engine::WaitForSeconds{kFirstClearRewardDelay};
+        if (_gemDisplay) _gemDisplay->PlayRewardAnimation(_playData.gemAmount);
+        co_await Engine::WaitForSeconds{kRewardToResult};
+    } else {
+        co_await Engine::WaitForSeconds{kReplayToResult};
+    }
+
+    UpdateMyRoomButtonBadge();
+    Engine::UI::CanvasGroup* group = ResultGroup();
+    if (!group) {
+        SetState(State::Result);
+        co_return;
+    }
+    group->GetGameObject().SetActive(true);
+    group->SetAlpha(0.0f);
+    Ref<GameManager> self(this);
+    Engine::UI::UiTweens::Fade(*group, 1.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear).OnComplete([self] {
+        if (GameManager* gm = self.Get()) gm->SetState(State::Result);
+    });
+}
+
+void GameManager::OnNextButton() {
+    if (_levelChangePending) return;
+    StartTask(NextLevel());
+}
+
+void GameManager::OnRetryButton() {
+    if (_levelChangePending) return;
+    StartTask(Restore());
+}
+
+Engine::Task GameManager::NextLevel() {
+    if (_state != State::Result) co_return;
+    // One press per result screen: a second one while this waits does nothing.
+    _levelChangePending = true;
+    co_await SystemService().CoTryShowNoConnectionWindow();
+    co_await CoShowInterstitialIfNeeded(0.0f);
+    _levelChangePending = false;
+    _currentLevelIndex += 1;
+    SaveLevelIndex();
+    SystemService().OnLevelEnd(true, 0);
+    StartTask(StartLevel());
+    Engine::Resources::UnloadUnusedAssets();
+}
+
+Engine::Task GameManager::Restore() {
+    if (_state == State::Result) {
+        SystemService().AddEvent("level_replay", {{"replay_level", int64_t(_currentLevelIndex) + 1},
+                                                  {"total_play_time", SystemService().TotalPlayTime()}});
+    } else if (_state != State::Playing) {
+        co_return;
+    }
+    _levelChangePending = true;
+    co_await CoShowInterstitialIfNeeded(0.0f);
+    _levelChangePending = false;
+    StartTask(StartLevel());
+}
+
+Engine::Task GameManager::CoShowInterstitialIfNeeded(float delay) {
+    if (_interstitialTimer < _interstitialInterval) co_return;
+    if (delay > 0.0f) co_await Engine::WaitForSeconds{delay};
+    co_await SystemService().CoShowInterstitial();
+    SystemService().OnInterstitialAdEnd();
+    if (SystemService().LastAdShown()) _interstitialTimer = 0.0f;
+}
+
+void GameManager::Update() {
+    ServiceHub& hub = SystemService();
+    if (!hub.AdPlaying()) _interstitialTimer += Engine::Time::DeltaTime();
+    hub.UpdateNoConnectionWindow(Engine::Time::DeltaTime());
+}
+
+// ---- result panel and My Room --------------------------------------------------
+
+Engine::UI::CanvasGroup* GameManager::ResultGroup() const {
+    return _playData.completedLevelIndex < ABTestParameters::MyRoomUnlockLevel() - 1 ? _resultGroupNoMyRoom.Get()
+                                                                                      : _resultGroup.Get();
+}
+
+Engine::UI::Button* GameManager::ActiveNextButton() const {
+    Engine::UI::CanvasGroup* group = ResultGroup();
+    if (!group) return nullptr;
+    for (const Ref<Engine::UI::Button>& b : _nextButtons) {
+        if (!b) continue;
+        for (Engine::Transform* t = &b->GetTransform(); t; t = t->Parent())
+            if (&t->GetGameObject() == &group->GetGameObject()) return b.Get();
+    }
+    return nullptr;
+}
+
+void GameManager::OnMyRoomButton() {
+    if (_state != State::Result) return;
+    // My Room is not part of this build: stay on the result screen.
+    Engine::Log::Info("GameManager: My Room is not available yet; the result screen stays");
+}
+
+void GameManager::OnCloseMyRoom() {
+    if (_state != State::MyRoom) return;
+    SetState(State::Result);
+    if (_gemDisplay) _gemDisplay->Initialise(_playData.gemAmount);
+    UpdateMyRoomButtonBadge();
+    SetVisible(true);
+}
+
+void GameManager::SetVisible(bool visible) {
+    if (_currentLevel) _currentLevel->SetVisible(visible);
+    if (_nextLevel) _nextLevel->SetVisible(visible);
+    if (!visible && _levelCompleteInstance) {
+        // Showing the game again must not replay the celebration.
+        for (Engine::ParticleSystem* p : _levelCompleteInstance->GetComponentsInChildren<Engine::ParticleSystem>(true))
+            p->SetPlayOnAwake(false);
+    }
+    for (Engine::Transform* child : GetTransform().Children())
+        if (child != _levelContainer.Get()) child->GetGameObject().SetActive(visible);
+}
+
+void GameManager::UpdateMyRoomButtonBadge() {
+    // Shown only while nothing is bought and an offer is affordable; without
+    // the furniture table (it comes with My Room) no offer exists.
+    if (_myRoomButtonBadge) _myRoomButtonBadge->SetActive(false);
+}
+
+void GameManager::SaveLevelIndex() {
+    Engine::PreferenceStore& store = Engine::PreferenceStore::Current();
+    store.SetInt(_prefsKeyLevelIndex, _currentLevelIndex);
+    store.Save();
+}
+
+}  // namespace Tanglet

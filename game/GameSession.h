@@ -1,0 +1,60 @@
+#pragma once
+// One run of the game's program: the window (or the offscreen surface), the
+// runtime at a fixed frame delta, the scene ("Main" unless another is named),
+// and what a run may add: the player bot, an input recording or replay, a
+// screenshot at a game time, a frame or level limit. At the end it prints the
+// simulation's state hash. Programs parse their options into Settings and
+// call Run.
+
+#include "game/AutoPlayer.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tanglet {
+
+class GameSession {
+public:
+    static constexpr float kFrameDelta = 1.0f / 60.0f;  // seconds: headless, recording and replay frames
+    static constexpr const char* kMainScene = "Main";
+
+    struct Settings {
+        std::string scene;  // empty: "Main"
+        bool headless = false;
+        std::string device = "phone";
+        std::string dataDir;  // empty: the user's data folder
+        std::string assets;   // empty: the checkout's assets
+        long frames = -1;     // -1: no limit (headless without other ends: 60)
+        bool autoplay = false;
+        int levels = 0;  // with autoplay: end after that many clears (0: no limit)
+        std::string record;
+        std::string replay;
+        std::optional<std::string> screenshot;
+        double at = 0;  // game time of the screenshot
+        // Called once the run's application is current with its data folder
+        // (the program's options for the SDK stand-ins).
+        std::function<void()> configure;
+    };
+
+    // What a run ended with.
+    struct Outcome {
+        int status = 0;           // 0 success, 1 failure
+        uint64_t stateHash = 0;   // as printed
+        uint64_t frames = 0;
+        double gameSeconds = 0;
+        double wallSeconds = 0;
+        std::vector<AutoPlayer::Cleared> cleared;  // with --autoplay
+    };
+
+    // Runs to the end; the exit status.
+    static int Run(const Settings& settings) { return Play(settings).status; }
+    static Outcome Play(const Settings& settings);
+    // Whether a display is there to open a window on (or the environment
+    // asks for the offscreen driver, which needs none).
+    static bool DisplayAvailable();
+};
+
+}  // namespace Tanglet

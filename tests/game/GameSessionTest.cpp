@@ -1,0 +1,158 @@
+// Whole runs of the game as the program makes them: the player bot over the
+// first levels from a fresh data folder, a recording and its replay, and the
+// recording file's format.
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "game/GameManager.h"
+#include "game/GameSession.h"
+#include "game/InputRecording.h"
+#include "game/PlayData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace Tanglet::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        Engine::Log::SetEcho(false);
+        root = fs::temp_directory_path() / ("tanglet-session-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        Engine::Log::SetEcho(true);
+    }
+    GameSession::Settings Headless(const std::string& dataFolder) {
+        GameSession::Settings s;
+        s.headless = true;
+        s.device = "phone-small";
+        s.assets = TANGLET_TEST_ASSETS_DIR;
+        s.dataDir = (root / dataFolder).string();
+        fs::create_directories(s.dataDir);
+        return s;
+    }
+    // The progress record and the stored level index a run left behind.
+    std::pair<PlayData, int> Stored(const std::string& dataFolder) {
+        Engine::Application app;
+        Engine::Application::SetCurrent(&app);
+        app.SetPersistentDataPath((root / dataFolder).string());
+        PlayData::ResetFilePath();
+        const PlayData record = PlayData::Load(99);
+        int index = -1;
+        {
+            Engine::PreferenceStore store(root / dataFolder / "prefs.json");
+            index = store.GetInt(GameManager::_prefsKeyLevelIndex, -1);
+        }
+        PlayData::ResetFilePath();
+        Engine::Application::SetCurrent(nullptr);
+        return {record, index};
+    }
+};
+
+TEST_F(GameSessionTest, TheBotClearsTheFirstLevelsFromAFirstLaunch) {
+    GameSession::Settings s = Headless("fresh");
+    s.autoplay = true;
+    s.levels = 3;
+    const GameSession::Outcome o = GameSession::Play(s);
+    ASSERT_EQ(o.status, 0);
+    ASSERT_EQ(o.cleared.size(), 3u);
+    const char* names[] = {"Level_001", "Level_002", "Level_003"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(o.cleared[size_t(i)].index, i);
+        EXPECT_EQ(o.cleared[size_t(i)].level, names[i]);
+        EXPECT_EQ(o.cleared[size_t(i)].gems, 50 * (i + 1));
+        EXPECT_GT(o.cleared[size_t(i)].seconds, 0.5);
+    }
+    const auto [record, index] = Stored("fresh");
+    EXPECT_EQ(record, (PlayData{150, 2, 1, {}}));
+    // The run ends on the third result: the index moves on only with next.
+    EXPECT_EQ(index, 2);
+}
+
+TEST_F(GameSessionTest, AReplayEndsWithTheRecordedStateHash) {
+    GameSession::Settings s = Headless("recorded");
+    s.autoplay = true;
+    s.levels = 1;
+    s.record = (root / "run.txt").string();
+    const GameSession::Outcome recorded = GameSession::Play(s);
+    ASSERT_EQ(recorded.status, 0);
+
+    GameSession::Settings r = Headless("replayed");
+    r.replay = s.record;
+    const GameSession::Outcome replayed = GameSession::Play(r);
+    ASSERT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.frames, recorded.frames);
+    EXPECT_EQ(replayed.stateHash, recorded.stateHash);
+    EXPECT_EQ(Stored("replayed").first, Stored("recorded").first);
+
+    // Without the input the same frames end elsewhere.
+    GameSession::Settings idle = Headless("idle");
+    idle.frames = static_cast<long>(recorded.frames);
+    EXPECT_NE(GameSession::Play(idle).stateHash, recorded.stateHash);
+}
+
+TEST_F(GameSessionTest, ADamagedRecordingIsRefusedNamingTheFile) {
+    const fs::path file = root / "bad.txt";
+    std::ofstream(file) << "tanglet-input 1\n3 down 10 20 1 0\n2 up 10 20 0 0\nend 9\n";
+    GameSession::Settings r = Headless("bad");
+    r.replay = file.string();
+    testing::internal::CaptureStderr();
+    const GameSession::Outcome o = GameSession::Play(r);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+    EXPECT_NE(err.find("line 3"), std::string::npos) << err;
+}
+
+TEST(InputRecordingFormat, RoundTripsEveryEventBitForBit) {
+    InputRecording::Recording rec;
+    Engine::InputEvent down{Engine::InputEventType::PointerDown, {310.2039f, 1157.6592f}, true, 0};
+    Engine::InputEvent move{Engine::InputEventType::PointerMove, {0.1f, 1e-7f}, true, 0};
+    Engine::InputEvent key{Engine::InputEventType::KeyDown, {0, 0}, false, 'r'};
+    rec.entries = {{0, down}, {0, move}, {17, key}};
+    rec.frames = 40;
+    std::string error;
+    const auto back = InputRecording::Parse(InputRecording::Format(rec), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->entries, rec.entries);
+    EXPECT_EQ(back->frames, 40u);
+}
+
+TEST(InputRecordingFormat, ProblemsNameTheLine) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"", "line 1"},
+        {"tanglet-input 2\nend 0\n", "line 1"},
+        {"tanglet-input 1\n1 press 1 2 1 0\nend 3\n", "line 2"},
+        {"tanglet-input 1\n1 down 1 2 1\nend 3\n", "line 2"},
+        {"tanglet-input 1\n1 down 1 2 1 0 9\nend 3\n", "line 2"},
+        {"tanglet-input 1\n1 down x 2 1 0\nend 3\n", "line 2"},
+        {"tanglet-input 1\n5 down 1 2 1 0\n4 up 1 2 0 0\nend 9\n", "line 3"},
+        {"tanglet-input 1\n5 down 1 2 1 0\n", "line 3"},
+        {"tanglet-input 1\n5 down 1 2 1 0\nend 2\n", "line 3"},
+        {"tanglet-input 1\nend 2\n1 down 1 2 1 0\n", "line 3"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputRecording::Parse(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.line), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+}  // namespace
+}  // namespace Tanglet::Testing
