@@ -8,7 +8,7 @@
 // It never cuts a rope by calling the level.
 
 #include "engine/core/Math.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "game/GameManager.h"
 
 #include <deque>

@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "game/GameManager.h"
 
 #include "engine/core/Application.h"

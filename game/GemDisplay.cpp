@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "game/GemDisplay.h"
 
 #include "engine/core/GameObject.h"

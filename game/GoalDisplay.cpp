@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "game/GoalDisplay.h"
 
 #include "engine/core/Time.h"

@@ -10,7 +10,7 @@
 // pixels written so that they read back to the same floats, and last a line
 // "end <frames>" with the number of frames the recorded run ran.
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "game/UserInput.h"
 
 #include "engine/ui/EventSystem.h"

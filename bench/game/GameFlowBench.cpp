@@ -13,7 +13,7 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
-#include "engine/ui/UiBridge.h"
+#include "engine/platform/UiBridge.h"
 #include "game/GameManager.h"
 #include "game/GameSession.h"
 #include "game/PlayData.h"

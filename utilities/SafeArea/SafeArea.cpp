@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "utilities/SafeArea/SafeArea.h"
 
 #include "engine/core/Application.h"
