@@ -1,5 +1,7 @@
 #include "game/GameSession.h"
 
+#include "engine/core/QuitSignals.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -235,6 +237,7 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
                    wall, wall > 0 ? Time::GameTime() / wall : 0.0);
         outcome.stateHash = StateHash::Of(gm.Get());
         fmt::print("state hash: {}\n", StateHash::Hex(outcome.stateHash));
+        if (const int signal = Engine::QuitSignals::Received()) fmt::print(stderr, "tanglet: stopped by signal {}\n", signal);
         if (app.IsQuitRequested() && status == 0) status = app.ExitCode();
         outcome.frames = frame;
         outcome.gameSeconds = Time::GameTime();
