@@ -14,7 +14,7 @@ namespace {
 
 struct BenchContext {
     std::unique_ptr<Engine::Window> window;
-    std::unique_ptr<Engine::Renderer> renderer;
+    std::shared_ptr<Engine::Renderer> renderer;
     std::unique_ptr<Engine::Samples::StageSample> stage;
 };
 
@@ -26,7 +26,7 @@ BenchContext& Context() {
         settings.headless = true;
         c.window = Engine::Window::Create(settings);
         if (c.window) c.renderer = Engine::Renderer::Create(1080, 1920);
-        if (c.renderer) c.stage = std::make_unique<Engine::Samples::StageSample>(*c.renderer);
+        if (c.renderer) c.stage = std::make_unique<Engine::Samples::StageSample>(c.renderer);
         return c;
     }();
     return context;
