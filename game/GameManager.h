@@ -35,6 +35,7 @@
 #include "game/Studio.h"
 #include "game/DeadlockRestart.h"
 #include "game/UserInput.h"
+#include "game/myroom/FurnitureTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,7 @@
 namespace Tanglet {
 
 class ServiceHub;
+class MyRoomManager;
 
 class GameManager : public Engine::Component, public LevelOwner, public UserInput::IReceiver {
     TANGLET_COMPONENT(GameManager)
@@ -132,6 +134,9 @@ public:
     const PlayData& GetPlayData() const { return _playData; }
     PlayData& GetPlayData() { return _playData; }
     const LevelTable* GetLevelTable() const { return _levelTable.get(); }
+    const FurnitureTable* GetFurnitureTable() const { return _furnitureTable.get(); }
+    // The room while it is open (null otherwise, and while it loads).
+    MyRoomManager* MyRoom() const;
     float InterstitialTimer() const { return _interstitialTimer; }
     void SetInterstitialTimer(float seconds) { _interstitialTimer = seconds; }
     Studio* CurrentStudio() const { return _currentStudio.Get(); }
@@ -225,6 +230,8 @@ private:
     Engine::Ref<Level> _nextLevel;
     int32_t _currentLevelIndex = 0;
     std::shared_ptr<LevelTable> _levelTable;
+    std::shared_ptr<FurnitureTable> _furnitureTable;
+    Engine::Ref<MyRoomManager> _myRoom;
     State _state = State::None;
     Engine::Ref<Engine::GameObject> _levelCompleteInstance;
     Engine::Vector3 _lastDragPoint{0.0f};
