@@ -149,6 +149,7 @@ public:
     Engine::UI::CanvasGroup* ResultGroup() const;
     // The next button of the panel in use (null when the scene has none).
     Engine::UI::Button* ActiveNextButton() const;
+    Engine::UI::Button* MyRoomButton() const { return _myRoomButton.Get(); }
     Engine::GameObject* Hand() const { return _hand.Get(); }
     Engine::TrailRenderer* Trail() const { return _trailRenderer.Get(); }
     Engine::UI::RectTransform* RetryButton() const { return _retryButton.Get(); }
