@@ -14,6 +14,7 @@
 #include "game/GameSettings.h"
 #include "game/LocalServiceHub.h"
 #include "game/Silhouette.h"
+#include "game/SystemServiceHub.h"
 #include "game/TutorialHand.h"
 #include "game/myroom/MyRoomManager.h"
 
@@ -44,7 +45,8 @@ GameManager::~GameManager() {
 
 ServiceHub& GameManager::SystemService() {
     if (!_systemService) {
-        _ownHub = std::make_unique<LocalServiceHub>();
+        if (_systemServiceComponent) _ownHub = std::make_unique<SystemServiceHub>(*_systemServiceComponent);
+        else _ownHub = std::make_unique<LocalServiceHub>();
         _systemService = _ownHub.get();
     }
     return *_systemService;

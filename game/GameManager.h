@@ -36,6 +36,7 @@
 #include "game/DeadlockRestart.h"
 #include "game/UserInput.h"
 #include "game/myroom/FurnitureTable.h"
+#include "hypercasual/SystemService.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,7 @@ public:
 
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) {
         Component::DeclareFields(f);
+        f("_systemService", &GameManager::_systemServiceComponent);
         f("_canvas", &GameManager::_canvas);
         f("_levelCompleteTemplate", &GameManager::_levelCompleteTemplate);
         f("_levelContainer", &GameManager::_levelContainer);
@@ -122,8 +124,8 @@ public:
 
     void Update() override;
 
-    // The framework; a stand-in that shows no ads until one is set. Not owned
-    // when set from outside; set it before Initialize.
+    // The framework: the scene's SystemService, else a stand-in that shows
+    // no ads. A hub set from outside is not owned; set it before Initialize.
     ServiceHub& SystemService();
     void SetServiceHub(ServiceHub* hub);
 
@@ -202,6 +204,7 @@ private:
     Engine::Camera* MainCamera() const;
 
     // Scene settings.
+    Engine::Ref<Brindle::HyperCasual::SystemService> _systemServiceComponent;
     Engine::Ref<Engine::UI::Canvas> _canvas;
     Engine::AssetRef<Engine::Template> _levelCompleteTemplate;
     Engine::Ref<Engine::Transform> _levelContainer;

@@ -113,6 +113,7 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
     if (!s.dataDir.empty()) app.SetPersistentDataPath(s.dataDir);
     PlayData::ResetFilePath();
     PreferenceStore::Open(app.PersistentDataPath());
+    if (s.configure) s.configure();
 
     const auto started = std::chrono::steady_clock::now();
     int status = 0;

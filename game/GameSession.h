@@ -9,6 +9,7 @@
 #include "game/AutoPlayer.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
         std::string replay;
         std::optional<std::string> screenshot;
         double at = 0;  // game time of the screenshot
+        // Called once the run's application is current with its data folder
+        // (the program's options for the SDK stand-ins).
+        std::function<void()> configure;
     };
 
     // What a run ended with.

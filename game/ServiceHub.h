@@ -6,6 +6,7 @@
 // in for it and the game runs before the framework is on stage.
 
 #include "engine/core/Task.h"
+#include "hypercasual/AbTestEntry.h"
 
 #include <cstdint>
 #include <string>
@@ -20,11 +21,7 @@ namespace Tanglet {
 
 // One A/B test: its index, the prefix of its stored group and the values a
 // player may be given.
-struct AbTestEntry {
-    int index = 0;
-    std::string prefix;
-    std::vector<std::string> values;
-};
+using AbTestEntry = Brindle::HyperCasual::AbTestEntry;
 
 // One custom analytics parameter.
 struct EventParam {

@@ -6,6 +6,7 @@
 #include "apps/tanglet-author/Bake.h"
 #include "apps/tanglet-author/Play.h"
 #include "apps/tanglet-author/Validate.h"
+#include "sdk/common/ProgramOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     app.SetIsEditor(true);
     Application::SetCurrent(&app);
     if (auto dir = cl.Get("data-dir")) app.SetPersistentDataPath(*dir);
+    Sdk::ApplyProgramOptions(cl);
     if (auto assets = cl.Get("assets")) SetAssetsRoot(*assets);
 
     int status = 0;

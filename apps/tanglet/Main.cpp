@@ -3,6 +3,7 @@
 // the player bot, input recording and replay, screenshots and the state hash
 // are options of the run (game/GameSession.h).
 
+#include "sdk/common/ProgramOptions.h"
 #include "engine/core/CommandLine.h"
 #include "engine/platform/DeviceProfile.h"
 #include "game/GameSession.h"
@@ -67,5 +68,6 @@ int main(int argc, char** argv) {
     s.at = *at;
     s.dataDir = cl.Get("data-dir", "");
     s.assets = cl.Get("assets", "");
+    s.configure = [&cl] { Sdk::ApplyProgramOptions(cl); };
     return GameSession::Run(s);
 }

@@ -31,6 +31,8 @@ CommandLine& CommandLine::Positionals(std::string usage, size_t minCount, size_t
 CommandLine& CommandLine::SharedOptions() {
     Value("assets", "DIR", "resources root (default: the project's assets/)");
     Value("data-dir", "DIR", "persistent data folder (default: the user's data home)");
+    Value("sdk-settings", "FILE", "SDK simulator settings (default: the resources' Sdk/Simulator.json)");
+    Flag("offline", "start with the internet not reachable");
     return *this;
 }
 

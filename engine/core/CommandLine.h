@@ -19,7 +19,8 @@ public:
     CommandLine& Flag(std::string name, std::string help);
     // Free arguments ("play LEVEL"): names for the usage, min and max count.
     CommandLine& Positionals(std::string usage, size_t minCount, size_t maxCount);
-    // Adds --assets DIR, --data-dir DIR (and --help, always there).
+    // Adds --assets DIR, --data-dir DIR, --sdk-settings FILE, --offline (and
+    // --help, always there).
     CommandLine& SharedOptions();
 
     // False with Error() set on an unknown option, a missing value or a

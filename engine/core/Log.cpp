@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -18,7 +19,7 @@ struct LogState {
     int nextToken = 1;
     bool echo = true;
     LogLevel echoLevel = LogLevel::Information;
-    bool dispatching = false;
+    std::set<int> dispatching;  // listeners being called now
 };
 LogState& State() {
     static LogState s;
@@ -53,14 +54,18 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.echo && level >= s.echoLevel) {
         std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
     }
-    if (s.listeners.empty() || s.dispatching) return;
+    if (s.listeners.empty()) return;
     const std::string message(text);
     const std::string trace = CurrentStackTrace(2);
-    s.dispatching = true;  // a listener that logs must not recurse into itself
-    // Copy: a listener may unsubscribe while we dispatch.
+    // Copy: a listener may unsubscribe while we dispatch. A listener that
+    // logs does not hear its own message (no recursion), the others do.
     const auto listeners = s.listeners;
-    for (const auto& [token, listener] : listeners) listener(message, trace, level);
-    s.dispatching = false;
+    for (const auto& [token, listener] : listeners) {
+        if (s.dispatching.count(token) || !State().listeners.count(token)) continue;
+        s.dispatching.insert(token);
+        listener(message, trace, level);
+        s.dispatching.erase(token);
+    }
 }
 
 void Log::Info(std::string_view text) { Write(LogLevel::Information, text); }

@@ -146,6 +146,7 @@ protected:
     Engine::UI::Button* nextNoMyRoom = nullptr;
     Engine::UI::Button* myRoomButton = nullptr;
     GameObject* myRoomBadge = nullptr;
+    GoalImageMaker* maker = nullptr;
 
     void SetUp() override {
         Engine::Log::SetEcho(false);
@@ -229,7 +230,7 @@ protected:
         auto& goalCam = goalCamObject->AddComponent<Engine::Camera>();
         goalCam.SetCullingMask(Engine::Layers::Mask({"GoalImage"}));
         goalCam.SetEnabled(false);
-        auto* maker = &makerObject->AddComponent<GoalImageMaker>();
+        maker = &makerObject->AddComponent<GoalImageMaker>();
         Engine::LoadContext ctx;
         ctx.ids = {{1, &goalCam}};
         EXPECT_TRUE(maker->Type().LoadFields(maker, {{"_camera", 1}}, ctx, ""));
@@ -315,7 +316,16 @@ protected:
         gm->Initialize();
         gm->StartGame();
     }
-    void Seconds(float s) { runtime.RunFrames(std::max(1, static_cast<int>(s / kFrame + 0.5f)), kFrame); }
+    // Frames until `s` more seconds of game time have passed (a goal image of
+    // a level with cloth runs the clock ten times faster for a moment).
+    void Seconds(float s) {
+        const double until = Engine::Time::GameTime() + s - 1e-4;
+        runtime.Frame(kFrame);
+        while (Engine::Time::GameTime() < until) runtime.Frame(kFrame);
+    }
+    void FinishGoalImages() {
+        RunUntil([&] { return !gm->CurrentLevel() || !maker->Running(); }, 5.0f);
+    }
     bool RunUntil(const std::function<bool()>& condition, float maxSeconds) {
         return runtime.RunUntil(condition, kFrame, static_cast<int>(maxSeconds / kFrame) + 1);
     }

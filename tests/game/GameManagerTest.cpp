@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Timer, InterstitialPacing,
 
 TEST_F(GameTest, InterstitialClockStandsStillWhileAnAdPlays) {
     Start();
+    FinishGoalImages();
+    gm->SetInterstitialTimer(0.0f);
     Seconds(1.0f);
     EXPECT_NEAR(gm->InterstitialTimer(), 1.0f, 0.02f);
     hub.adPlaying = true;

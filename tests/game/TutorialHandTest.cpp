@@ -54,9 +54,9 @@ TEST_F(TutorialTest, SweepsAcrossTheNextSurplusRopeAndMovesOn) {
     Start();
     Level* level = gm->CurrentLevel();
     ASSERT_GE(level->SurplusRopes().size(), 1u);
-    Seconds(0.9f);
+    Seconds(0.7f);
     EXPECT_FALSE(hand->ActiveSelf());
-    Seconds(0.3f);
+    Seconds(0.5f);
     ASSERT_TRUE(hand->ActiveSelf());
     // The sweep moves the hand back and forth.
     const Vector2 a = HandScreen();

@@ -4,6 +4,8 @@
 // come out unbaked; `tanglet-author bake LevelTables/Gimmick_50` records
 // their start and goal poses (tools/build-content runs both).
 
+#include "FrameworkPrefabs.h"
+
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     LevelTable table;
     table.SetEntries(entries);
     ok &= Resources::WriteDataAssetFile(table, assets / "LevelTables/Gimmick_50.json");
+    ok &= WriteFrameworkPrefabs(assets);
     Log::Info("tanglet-content: {} levels written under {}", entries.size(), assets.string());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,126 @@
+#include "hypercasual/debug/DebugMenuBase.h"
+
+#include "hypercasual/SystemService.h"
+#include "hypercasual/debug/DebugSwitches.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/DataAsset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Image.h"
+
+#include "sdk/common/SdkUi.h"
+
+#include <fmt/format.h>
+
+namespace Brindle::HyperCasual {
+
+TANGLET_REGISTER_COMPONENT(DebugMenuBase)
+
+namespace {
+// The label and version of the engine line in the version text.
+constexpr const char* kEngineLabel = "engine:";
+constexpr const char* kEngineVersion = "Tanglet engine 0.1.0";
+constexpr float kSwitchRowHeight = 96;
+}  // namespace
+
+void DebugMenuBase::ManualStart(SystemService& service) {
+    systemService = &service;
+    if (auto* t = fpsToggle.Get()) {
+        t->SetIsOnWithoutNotify(false);
+        t->OnValueChanged().AddListener([this](bool on) { OnToggleFpsView(on); });
+    }
+    if (auto* b = mediationDebuggerButton.Get()) b->OnClick().AddListener([this] { OnClickMediationDebugger(); });
+    if (auto* b = closeButton.Get()) b->OnClick().AddListener([this] { OnClickClose(); });
+    if (auto* text = testGroupText.Get()) {
+        std::string lines;
+        for (int i = 0; i < 6; ++i) lines += fmt::format("{}: {}\n", i, service.GetTestGroupRawValue(i).value_or(""));
+        text->SetText(std::move(lines));
+    }
+    BuildSwitches();
+    Hide();
+}
+
+void DebugMenuBase::Show() {
+    if (auto* root = visibleRoot.Get()) root->SetActive(true);
+    if (auto* text = versionsText.Get()) {
+        std::string build;
+        if (auto asset = Engine::Resources::Load<Engine::TextAsset>(kBuildVersionResource)) build = asset->Text();
+        const auto& app = Engine::Application::Current();
+        text->SetText(fmt::format("app: {}\nbuild: {}\n{} {}", app.Version(), build, kEngineLabel, kEngineVersion));
+    }
+    RefreshSwitches();
+    RefreshResolutionText();
+}
+
+void DebugMenuBase::Hide() {
+    if (auto* root = visibleRoot.Get()) root->SetActive(false);
+}
+
+bool DebugMenuBase::Visible() const {
+    auto* root = visibleRoot.Get();
+    return root && root->ActiveSelf();
+}
+
+void DebugMenuBase::RefreshResolutionText() {
+    auto* text = resolutionText.Get();
+    if (!text || !systemService) return;
+    text->SetText(fmt::format("{} x {} dpi={}", systemService->ScreenWidth(), systemService->ScreenHeight(),
+                              Engine::Application::Current().DeviceCulture().FormatGeneral(
+                                  systemService->physicalDpi * systemService->renderScale)));
+}
+
+void DebugMenuBase::Update() {
+    if (Engine::Time::FrameCount() % 64 == 0) RefreshResolutionText();
+}
+
+void DebugMenuBase::OnClickMediationDebugger() {
+    if (systemService) systemService->ShowMediationDebugger();
+    Engine::Log::Info("Show MediationDebugger");
+}
+
+void DebugMenuBase::OnClickClose() { Hide(); }
+
+void DebugMenuBase::OnToggleFpsView(bool on) {
+    if (systemService) systemService->SetEnableFpsView(on);
+}
+
+void DebugMenuBase::BuildSwitches() {
+    _switchToggles.clear();
+    Engine::UI::RectTransform* root = switchesRoot.Get();
+    if (!root) return;
+    const std::vector<DebugSwitch> switches = DebugSwitches::All();
+    for (size_t i = 0; i < switches.size(); ++i) {
+        // One row: a check box on the left, the label beside it; the whole row toggles.
+        auto& row = Sdk::Ui::MakeRect(root->GetTransform(), "Switch", {0, 1}, {1, 1});
+        row.SetPivot({0.5f, 1});
+        row.SetSizeDelta({0, kSwitchRowHeight - 12});
+        row.SetAnchoredPosition({0, -static_cast<float>(i) * kSwitchRowHeight});
+        Sdk::Ui::AddImage(row, Engine::Color{1, 1, 1, 0.08f});
+        auto& toggle = row.GetGameObject().AddComponent<Engine::UI::Toggle>();
+        auto& box = Sdk::Ui::MakeBox(row.GetTransform(), "Box", {0, 0.5f}, {60, 60}, {50, 0});
+        Sdk::Ui::AddImage(box, Engine::Color{1, 1, 1, 0.9f}, false);
+        auto& check = Sdk::Ui::MakeBox(box.GetTransform(), "Check", {0.5f, 0.5f}, {40, 40});
+        toggle.SetCheckGraphic(&Sdk::Ui::AddImage(check, Engine::Color{0.95f, 0.45f, 0.2f, 1}, false));
+        auto& label = Sdk::Ui::MakeRect(row.GetTransform(), "Label", {0, 0}, {1, 1});
+        label.SetSizeDelta({-120, 0});
+        label.SetAnchoredPosition({60, 0});
+        Sdk::Ui::AddText(label, switches[i].label, 40, Engine::Color{1, 1, 1, 1}, Engine::TextAlignment::MiddleLeft);
+        toggle.SetIsOnWithoutNotify(false);
+        auto set = switches[i].set;
+        toggle.OnValueChanged().AddListener([set, text = switches[i].label](bool on) {
+            Engine::Log::Info("DebugMenu: {} {}", text, on ? "on" : "off");
+            if (set) set(on);
+        });
+        _switchToggles.push_back(&toggle);
+    }
+}
+
+void DebugMenuBase::RefreshSwitches() {
+    const std::vector<DebugSwitch> switches = DebugSwitches::All();
+    for (size_t i = 0; i < switches.size() && i < _switchToggles.size(); ++i)
+        if (auto* t = _switchToggles[i].Get(); t && switches[i].get) t->SetIsOnWithoutNotify(switches[i].get());
+}
+
+}  // namespace Brindle::HyperCasual
