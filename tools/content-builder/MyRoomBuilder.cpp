@@ -22,6 +22,7 @@
 #include "game/myroom/MyRoomCamera.h"
 #include "game/myroom/MyRoomManager.h"
 #include "tools/content-builder/Authoring.h"
+#include "tools/content-builder/MyRoomThumbnails.h"
 #include "tools/content-builder/UiAtlasBuilder.h"
 
 #include <fstream>
@@ -441,7 +442,7 @@ FurnitureButton* FurnitureSlot(GameObject* row, int i) {
     GameObject* cost = Node("Cost", price, {0, 0}, {1, 1}, {30.0f, 2.0f}, {-70.0f, 0.0f});
     Text& costText = Label(*cost, "0", "", 52.0f, kInk);
     auto& slot = go->AddComponent<FurnitureButton>();
-    SetFields(slot, {{"_button", 1}, {"_costText", 2}, {"_thumbnailImage", 3}, {"_spriteAtlas", S::kAtlas}},
+    SetFields(slot, {{"_button", 1}, {"_costText", 2}, {"_thumbnailImage", 3}, {"_spriteAtlas", kFurnitureAtlas}},
               {{1, &button}, {2, &costText}, {3, &thumbImage}});
     return &slot;
 }
@@ -485,14 +486,17 @@ bool WriteMyRoom(const std::filesystem::path& assets) {
     room->GetTransform().SetLocalRotation(Math::Euler(0.0f, -45.0f, 0.0f));
     BuildShell(room);
     Json furnitures = Json::array();
+    std::vector<GameObject*> pieces;
     int64_t id = 100;
     for (const PieceRecipe& recipe : kPieces) {
         GameObject* piece = Piece(room, recipe.name, recipe.at, recipe.yaw);
         recipe.build(piece);
         piece->SetActive(false);
+        pieces.push_back(piece);
         refs[id] = piece;
         furnitures.push_back(id++);
     }
+    ok &= WriteFurnitureThumbnails(assets, pieces);
     GameObject* effect = UnlockEffect(root);
 
     GameObject* canvasObject = NewObject("Canvas", root);

@@ -6,6 +6,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "game/myroom/FurnitureButton.h"
 #include "game/myroom/FurnitureTable.h"
 #include "game/myroom/MyRoomManager.h"
 
@@ -63,6 +66,8 @@ TEST_F(MyRoomContent, TheSceneHasEveryPieceOfBothTablesHiddenUntilBought) {
     EXPECT_EQ(room->FurnitureButtons().size(), 3u);
     ASSERT_TRUE(room->Camera());
     EXPECT_TRUE(room->Camera()->Camera());
+    auto atlas = Engine::Resources::Load<Engine::UI::SpriteAtlas>("UI/FurnitureAtlas");
+    ASSERT_TRUE(atlas);
     for (int version : {1, 2}) {
         auto table = FurnitureTable::Load(version);
         ASSERT_TRUE(table);
@@ -70,6 +75,7 @@ TEST_F(MyRoomContent, TheSceneHasEveryPieceOfBothTablesHiddenUntilBought) {
             Engine::GameObject* object = room->FindFurniture(piece.name);
             ASSERT_TRUE(object) << piece.name;
             EXPECT_FALSE(object->ActiveSelf()) << piece.name;
+            EXPECT_TRUE(atlas->FindSprite(FurnitureButton::kSpritePrefix + piece.name)) << piece.name;
         }
     }
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
