@@ -42,10 +42,13 @@ void MyRoomManager::Load(GameManager* gameManager, PlayData& playData, const Fur
     PlayData* record = &playData;
     auto load = Engine::SceneManager::LoadSceneAsync(_sceneName, Engine::LoadSceneMode::Additive);
     load->OnCompleted([owner, hasOwner, record, furnitureTable, callback = std::move(callback)] {
-        // The game that asked may have gone while the scene was read.
-        if (hasOwner && !owner) return;
-        MyRoomManager* manager = nullptr;
         Engine::Scene* scene = Engine::SceneManager::GetSceneByName(_sceneName);
+        // The game that asked may have gone while the scene was read.
+        if (hasOwner && !owner) {
+            if (scene) Engine::SceneManager::UnloadSceneAsync(scene);
+            return;
+        }
+        MyRoomManager* manager = nullptr;
         if (!scene || scene->GetRootGameObjects().empty()) {
             Engine::Log::Error("MyRoomManager: the scene \"{}\" did not load", _sceneName);
         } else {
