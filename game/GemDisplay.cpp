@@ -7,6 +7,7 @@
 #include "engine/render/Screen.h"
 #include "engine/tween/TargetTweens.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTweens.h"
 
 #include <cmath>
@@ -30,6 +31,19 @@ float GemDisplay::Random01() {
     _random ^= _random >> 17;
     _random ^= _random << 5;
     return static_cast<float>(_random >> 8) / static_cast<float>((1u << 24) - 1);
+}
+
+Vector2 GemDisplay::UiScreenSize() {
+    if (const Engine::UI::UiSystem* ui = Engine::UI::UiSystem::Find()) return ui->ScreenSize();
+    return {static_cast<float>(Engine::Screen::Width()), static_cast<float>(Engine::Screen::Height())};
+}
+
+Vector2 GemDisplay::RenderToUi(Vector2 renderPoint) {
+    // Cameras map to the render resolution, the canvases lay out on the
+    // interface's screen; the two differ while the render is scaled down.
+    const Vector2 render(static_cast<float>(Engine::Screen::Width()), static_cast<float>(Engine::Screen::Height()));
+    if (render.x <= 0 || render.y <= 0) return renderPoint;
+    return renderPoint * (UiScreenSize() / render);
 }
 
 Vector2 GemDisplay::ContainerPoint(Vector2 screenPoint) const {
@@ -65,8 +79,7 @@ void GemDisplay::PlayNumberAnimation(int gemAmount, float duration, float delay)
 
 void GemDisplay::PlayRewardAnimation(int gemAmount) {
     Engine::TweenManager* tweens = Engine::Tweens::Manager();
-    const Vector2 centre = ContainerPoint(
-        {static_cast<float>(Engine::Screen::Width()) * 0.5f, static_cast<float>(Engine::Screen::Height()) * 0.5f});
+    const Vector2 centre = ContainerPoint(UiScreenSize() * 0.5f);
     const int n = static_cast<int>(_gemTransforms.size());
     for (int i = 0; tweens && i < n; ++i) {
         Engine::UI::RectTransform* gem = _gemTransforms[static_cast<size_t>(i)].Get();
@@ -101,7 +114,7 @@ Engine::Task GemDisplay::PlayConsumptionAnimation(int gemAmount, Vector3 worldPo
     Vector2 target(0.0f);
     if (const Engine::Camera* camera = _camera ? _camera.Get() : Engine::Camera::Main()) {
         const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
-        target = ContainerPoint({screen.x, screen.y});
+        target = ContainerPoint(RenderToUi({screen.x, screen.y}));
     }
     const float flight = glm::length(target) * kConsumptionSecondsPerUnit;
 

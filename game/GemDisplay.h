@@ -76,8 +76,13 @@ public:
 private:
     void ShowAmount(int amount);
     float Random01();
-    // The local point of the gem container under a screen point (pixels).
+    // The local point of the gem container under a point of the interface's
+    // screen (pixels).
     Engine::Vector2 ContainerPoint(Engine::Vector2 screenPoint) const;
+    // The interface's screen size, and a point of the render resolution (as
+    // cameras map) on it.
+    static Engine::Vector2 UiScreenSize();
+    static Engine::Vector2 RenderToUi(Engine::Vector2 renderPoint);
 
     Engine::Ref<Engine::UI::Text> _amountText;
     Engine::Ref<Engine::UI::RectTransform> _gemContainer;

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Tanglet {
 
@@ -144,17 +145,25 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
     Engine::Ref<Level> level = instance->GetComponent<Level>();
     if (Level* l = level.Get()) l->InitializeForGoalImage();
 
-    // Cloth, and bodies that only hang from the goal bodies, need a moment
-    // to come to rest in the goal pose.
-    bool settle = false;
+    bool cloth = false;
     for (const Engine::Cloth* c : instance->GetComponentsInChildren<Engine::Cloth>())
-        if (c->IsActiveAndEnabled()) settle = true;
-    for (const Engine::Rigidbody* body : instance->GetComponentsInChildren<Engine::Rigidbody>())
-        if (!body->IsKinematic()) settle = true;
-    if (settle) {
+        if (c->IsActiveAndEnabled()) cloth = true;
+    std::vector<Engine::Rigidbody*> hanging;
+    for (Engine::Rigidbody* body : instance->GetComponentsInChildren<Engine::Rigidbody>())
+        if (!body->IsKinematic()) hanging.push_back(body);
+    if (cloth) {
         if (rapid) Engine::Time::SetTimeScale(kRapidTimeScale);
         co_await Engine::WaitForSeconds{kClothSettleSeconds};
         if (rapid) Engine::Time::SetTimeScale(1.0f);
+    } else if (!hanging.empty()) {
+        // Bodies that hang from the goal bodies settle into the goal pose,
+        // damped hard so that they come to rest rather than swing. This
+        // leaves the time scale alone: it would hurry the level in play too.
+        for (Engine::Rigidbody* body : hanging) {
+            body->SetDrag(kSettleDrag);
+            body->SetAngularDrag(kSettleDrag);
+        }
+        co_await Engine::WaitForSeconds{rapid ? kRapidSettleSeconds : kClothSettleSeconds};
     }
     co_await Engine::NextFrame{};
     co_await Engine::EndOfFrame{};

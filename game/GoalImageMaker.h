@@ -36,6 +36,10 @@ class GoalImageMaker : public Engine::Component {
 public:
     static constexpr float kClothSettleSeconds = 1.0f;  // scaled game time
     static constexpr float kRapidTimeScale = 10.0f;
+    // Bodies hanging from the goal bodies (no cloth): damped, they settle in
+    // this long (game time) when the image is wanted now.
+    static constexpr float kRapidSettleSeconds = 0.3f;
+    static constexpr float kSettleDrag = 4.0f;
     static constexpr int kDepthBits = 16;
 
     using Callback = std::function<void(std::shared_ptr<Engine::Texture2D>, const Engine::Rect&)>;

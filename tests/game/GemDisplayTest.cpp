@@ -215,5 +215,21 @@ TEST_F(GemDisplayTest, ConsumptionAtTheContainerOriginTakesNoFlightTime) {
     EXPECT_FALSE(tasks.IsRunning(task));
 }
 
+// A phone that renders at a lower resolution than its interface lays out:
+// cameras map to render pixels, the canvas to interface pixels.
+TEST_F(GemDisplayTest, ScaledDownRenderingKeepsTheBurstAndTheTargetOnTheInterfaceCentre) {
+    Build(4);
+    Engine::Screen::SetResolution(540, 960);
+    display->Initialise(10);
+    display->PlayRewardAnimation(60);
+    EXPECT_NEAR(Local(gems[0]).x, kCentre.x, 1e-3f);
+    EXPECT_NEAR(Local(gems[0]).y, kCentre.y, 1e-3f);
+    Seconds(1.0f);
+    // The world origin is in the middle of the rendered picture: the middle of the interface.
+    display->StartTask(display->PlayConsumptionAnimation(0, Vector3(0.0f)));
+    EXPECT_NEAR(Local(&gauge->GetRectTransform()).x, kCentre.x, 1e-2f);
+    EXPECT_NEAR(Local(&gauge->GetRectTransform()).y, kCentre.y, 1e-2f);
+}
+
 }  // namespace
 }  // namespace Tanglet::Testing

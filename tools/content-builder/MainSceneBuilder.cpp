@@ -8,9 +8,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderPipelineAsset.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GoalImageMaker.h"
 #include "game/Studio.h"
 #include "tools/content-builder/Authoring.h"
@@ -35,6 +39,11 @@ constexpr const char* kConfettiTexture = "Textures/Confetti";
 constexpr const char* kGlowMaterial = "Materials/CelebrationGlow";
 constexpr const char* kConfettiMaterial = "Materials/Confetti";
 constexpr const char* kTrailMaterial = "Materials/FingerTrail";
+constexpr const char* kDebugMenu = "Brindle/Prefabs/DebugMenu";
+// Keypad corners: bottom left, bottom right, top left, top right.
+constexpr const char* kHiddenCode = "1379";
+// The render settings the service hub picks from by shadow-map size.
+constexpr int kShadowMapSizes[] = {1024, 2048, 4096};
 
 // The next level waits 12 units to the side of the play position.
 const Vector3 kStandbyPosition{12.0f, 0.0f, 0.0f};
@@ -228,6 +237,41 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     roots.push_back(makerObject);
     roots.push_back(goalRig);
 
+    // The service framework: the hub with its ad service, the SDK start-up
+    // wrapper and the hidden tap code, and a canvas of its own over the game's.
+    GameObject* services = NewObject("SystemService");
+    GameObject* frameworkCanvas = NewObject("Framework Canvas", services);
+    frameworkCanvas->SetLayer(5);
+    frameworkCanvas->AddComponent<UI::RectTransform>();
+    frameworkCanvas->AddComponent<UI::Canvas>().SetSortingOrder(100);
+    auto& frameworkScaler = frameworkCanvas->AddComponent<UI::CanvasScaler>();
+    frameworkScaler.SetUiScaleMode(UI::ScaleMode::ScaleWithScreenSize);
+    frameworkScaler.SetReferenceResolution({1080.0f, 1920.0f});
+    frameworkScaler.SetMatchWidthOrHeight(0.0f);
+    Json pipelines = Json::array();
+    std::filesystem::create_directories(assets / "Settings");
+    for (int size : kShadowMapSizes) {
+        RenderPipelineAsset pipeline(size, 1, 1.0f);
+        const std::string path = "Settings/RenderPipeline" + std::to_string(size);
+        ok &= Resources::WriteDataAssetFile(pipeline, assets / (path + ".json"));
+        pipelines.push_back(path);
+    }
+    Component* systemService = nullptr;
+    if (Component* hidden = AddNamed(*services, "HiddenCommand", {{"camera", 1}, {"password", kHiddenCode}},
+                                     {{1, &mainCamera}})) {
+        Component* adService = AddNamed(*services, "AdService", Json::object(), {});
+        AddNamed(*services, "ScalabilityAdWrapper", {{"hiddenCommand", 1}}, {{1, hidden}});
+        if (adService)
+            systemService = AddNamed(*services, "SystemService",
+                                     {{"hiddenCommand", 1},
+                                      {"canvasTransform", 2},
+                                      {"debugMenuTemplate", kDebugMenu},
+                                      {"adService", 3},
+                                      {"resolutionSettings", {{"urpAssets", pipelines}}}},
+                                     {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService}});
+    }
+    roots.push_back(services);
+
     // The game manager and the entry component, once their types exist.
     RefTable refs = {{1, ui.canvas},         {2, &levels->GetTransform()},   {3, ui.hand},
                      {4, &trailRenderer},    {5, &maker},                     {6, ui.retryButton},
@@ -249,6 +293,10 @@ bool WriteMainScene(const std::filesystem::path& assets) {
                    {"_studio1", 12},       {"_studio2", 13},
                    {"_gemDisplay", 14},    {"_nextButtons", nextButtons},
                    {"_myRoomButton", 15},  {"_levelText", 16}};
+    if (systemService) {
+        refs[21] = systemService;
+        fields["_systemService"] = 21;
+    }
     if (ui.userInput) {
         refs[19] = ui.userInput;
         fields["_userInput"] = 19;

@@ -1,0 +1,137 @@
+// The game as a whole, headless on the scene "Main" at 1080 x 1920: the cold
+// start split up to the first frame in Playing, the steady frame while a
+// level is played (frames not drawn: the GL driver's work is left out) with
+// its heap allocations, and the player bot over the eight levels of
+// Gimmick_50 with the simulated seconds per wall second.
+
+#include "bench/AllocationCounter.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiBridge.h"
+#include "game/GameManager.h"
+#include "game/GameSession.h"
+#include "game/PlayData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace Engine;
+using Clock = std::chrono::steady_clock;
+
+std::filesystem::path FreshFolder(const char* name) {
+    const auto dir = std::filesystem::temp_directory_path() / (std::string("tanglet-bench-") + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// One game from a first launch: window (offscreen), scene, first frame.
+struct Game {
+    Application app;
+    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<UI::UiBridge> bridge;
+    Tanglet::GameManager* gm = nullptr;
+    double contextMs = 0, resourcesMs = 0, firstLevelMs = 0;
+
+    explicit Game(const char* folder) {
+        Application::SetCurrent(&app);
+        app.SetPersistentDataPath(FreshFolder(folder).string());
+        Tanglet::PlayData::ResetFilePath();
+        PreferenceStore::Open(app.PersistentDataPath());
+        const auto t0 = Clock::now();
+        runtime = std::make_unique<Runtime>();
+        Screen::SetDevice({1080, 1920, 420.0f, {0, 0, 1080, 1920}});
+        bridge = std::make_unique<UI::UiBridge>();
+        WindowSettings window;
+        window.headless = true;
+        PlatformSystem::Current().OpenWindow(window);
+        RenderSystem::Current().SetDrawingFrames(false);
+        const auto t1 = Clock::now();
+        Scene* scene = SceneManager::LoadScene("Main");
+        if (scene) {
+            SceneManager::SetActiveScene(scene);
+            for (GameObject* root : scene->GetRootGameObjects())
+                if (!gm) gm = root->GetComponentInChildren<Tanglet::GameManager>(true);
+        }
+        const auto t2 = Clock::now();
+        runtime->Frame(1.0f / 60.0f);  // Main starts: the first level and its goal image
+        const auto t3 = Clock::now();
+        contextMs = Ms(t0, t1);
+        resourcesMs = Ms(t1, t2);
+        firstLevelMs = Ms(t2, t3);
+    }
+    ~Game() {
+        bridge.reset();
+        runtime.reset();
+        PreferenceStore::Close();
+        Application::SetCurrent(nullptr);
+    }
+};
+
+void BM_GameColdStart(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Game game("cold");
+        const double total = Ms(start, Clock::now());
+        if (!game.gm || game.gm->GetState() != Tanglet::GameManager::State::Playing) {
+            state.SkipWithError("the first frame is not in Playing");
+            return;
+        }
+        state.counters["context_ms"] = game.contextMs;
+        state.counters["resources_ms"] = game.resourcesMs;
+        state.counters["first_level_and_goal_image_ms"] = game.firstLevelMs;
+        state.counters["total_ms"] = total;
+    }
+}
+BENCHMARK(BM_GameColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GameSteadyFrame(benchmark::State& state) {
+    Game game("steady");
+    if (!game.gm) {
+        state.SkipWithError("no game manager in Main");
+        return;
+    }
+    game.runtime->RunFrames(120, 1.0f / 60.0f);  // the goal image is made, the tutorial sweeps
+    const uint64_t before = Bench::AllocationCount();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        game.runtime->Frame(1.0f / 60.0f);
+        ++frames;
+    }
+    state.counters["allocations_per_frame"] =
+        benchmark::Counter(double(Bench::AllocationCount() - before) / double(frames ? frames : 1));
+}
+BENCHMARK(BM_GameSteadyFrame)->Unit(benchmark::kMillisecond);
+
+void BM_GameAutoplayEightLevels(benchmark::State& state) {
+    for (auto _ : state) {
+        Tanglet::GameSession::Settings s;
+        s.headless = true;
+        s.autoplay = true;
+        s.levels = 8;
+        s.dataDir = FreshFolder("autoplay").string();
+        const Tanglet::GameSession::Outcome o = Tanglet::GameSession::Play(s);
+        if (o.status != 0) {
+            state.SkipWithError("the bot did not clear eight levels");
+            return;
+        }
+        state.counters["wall_s"] = o.wallSeconds;
+        state.counters["simulated_s_per_wall_s"] = o.gameSeconds / o.wallSeconds;
+    }
+}
+BENCHMARK(BM_GameAutoplayEightLevels)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
