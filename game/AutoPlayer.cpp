@@ -1,5 +1,7 @@
 #include "game/AutoPlayer.h"
 
+#include "game/myroom/MyRoomManager.h"
+
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/Camera.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Rope.h"
+#include "game/myroom/MyRoomManager.h"
 
 #include <algorithm>
 
@@ -97,6 +100,45 @@ bool AutoPlayer::PlanStroke(const Level& level, const Rope& rope, const Engine::
     return false;
 }
 
+bool AutoPlayer::WantsRoom(const GameManager& gm) const {
+    const Engine::UI::Button* button = gm.MyRoomButton();
+    const FurnitureTable* table = gm.GetFurnitureTable();
+    if (!button || !button->IsActiveAndEnabled() || !button->IsInteractable() || !table) return false;
+    for (const FurnitureData& offer : table->GetNextDataList(gm.GetPlayData().unlockedFurnitureIds))
+        if (offer.cost <= gm.GetPlayData().gemAmount) return true;
+    return false;
+}
+
+void AutoPlayer::InRoom(GameManager& gm) {
+    MyRoomManager* room = gm.MyRoom();
+    if (!room || room->GetState() != MyRoomManager::State::Viewing) return;
+    const PlayData& record = gm.GetPlayData();
+    if (!_clickedPiece) {
+        FurnitureButton* cheapest = nullptr;
+        for (const Engine::Ref<FurnitureButton>& b : room->FurnitureButtons()) {
+            if (!b || !b->IsActiveAndEnabled() || !b->Clickable()) continue;
+            if (!cheapest || b->Data().cost < cheapest->Data().cost) cheapest = b.Get();
+        }
+        auto* rect = cheapest ? cheapest->GetComponent<Engine::UI::RectTransform>() : nullptr;
+        _clickedPiece = true;
+        if (rect) {
+            _unlockedBefore = record.unlockedFurnitureIds.size();
+            _buying = {cheapest->Data().id, cheapest->Data().name, cheapest->Data().cost, 0};
+            Click(Centre(*rect));
+            return;
+        }
+    } else if (!_buying.name.empty()) {
+        if (record.unlockedFurnitureIds.size() > _unlockedBefore) {
+            _buying.gemsLeft = record.gemAmount;
+            _purchases.push_back(_buying);
+            if (onBought) onBought(_buying);
+        }
+        _buying = {};
+    }
+    if (Engine::UI::Button* back = room->BackButton())
+        if (auto* rect = back->GetComponent<Engine::UI::RectTransform>()) Click(Centre(*rect));
+}
+
 bool AutoPlayer::PressAdClose() {
     Engine::UI::UiSystem* ui = Engine::UI::UiSystem::Find();
     if (!ui) return false;
@@ -126,8 +168,12 @@ void AutoPlayer::AfterFrame() {
         }
         if (state == GameManager::State::Playing) _nextStrokeAt = now + kFirstCutDelay;
         if (state == GameManager::State::ShowingComplete) _clearedAt = now;
-        if (state == GameManager::State::Result) {
+        if (state == GameManager::State::Result && _lastState == GameManager::State::MyRoom) {
+            _roomBusy = false;
+        } else if (state == GameManager::State::Result) {
             _pressedNext = false;
+            _roomVisited = false;
+            _roomBusy = _buy;
             Cleared c;
             c.index = gm->CurrentLevelIndex();
             c.level = gm->CurrentLevel() ? gm->CurrentLevel()->GetGameObject().Name() : std::string();
@@ -146,6 +192,22 @@ void AutoPlayer::AfterFrame() {
     if (Finished()) return;
     if (PressAdClose()) return;
 
+    if (state == GameManager::State::MyRoom) {
+        InRoom(*gm);
+        return;
+    }
+    if (state == GameManager::State::Result && _roomBusy && !_roomVisited) {
+        _roomVisited = true;
+        Engine::UI::Button* button = gm->MyRoomButton();
+        auto* rect = button ? button->GetComponent<Engine::UI::RectTransform>() : nullptr;
+        if (rect && WantsRoom(*gm)) {
+            _clickedPiece = false;
+            Click(Centre(*rect));
+        } else {
+            _roomBusy = false;
+        }
+        return;
+    }
     if (state == GameManager::State::Result && !_pressedNext) {
         if (Engine::UI::Button* next = gm->ActiveNextButton())
             if (auto* rect = next->GetComponent<Engine::UI::RectTransform>()) {

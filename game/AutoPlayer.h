@@ -5,6 +5,9 @@
 // pointer events into the platform's input queue, one event a frame, as the
 // mouse would send them. On the result panel it presses next at the button's
 // screen rectangle; when an interstitial comes up it presses its close button.
+// With furniture buying on, after a clear with gems enough for an offer it
+// opens My Room, buys the cheapest piece it can afford and leaves, all by
+// clicks at the buttons' screen rectangles.
 // It never cuts a rope by calling the level.
 
 #include "engine/core/Math.h"
@@ -37,7 +40,18 @@ public:
 
     // After every frame: looks at the game and queues what comes next.
     void AfterFrame();
-    bool Finished() const { return _levels > 0 && int(_cleared.size()) >= _levels; }
+    bool Finished() const { return _levels > 0 && int(_cleared.size()) >= _levels && !_roomBusy; }
+    // Buy furniture in My Room after clears (off by default).
+    void SetBuyFurniture(bool buy) { _buy = buy; }
+    struct Bought {
+        int32_t id = 0;
+        std::string name;
+        int cost = 0;
+        int gemsLeft = 0;
+    };
+    const std::vector<Bought>& Purchases() const { return _purchases; }
+    // Heard once per purchase, when the room shows it.
+    std::function<void(const Bought&)> onBought;
     const std::vector<Cleared>& ClearedLevels() const { return _cleared; }
     // Heard once per clear, when its result shows.
     std::function<void(const Cleared&)> onCleared;
@@ -52,6 +66,9 @@ private:
     void Queue(Engine::InputEventType type, Engine::Vector2 position, bool pressed);
     void Click(Engine::Vector2 position);
     bool PressAdClose();
+    // Whether the result panel offers My Room and the gems buy one of its offers.
+    bool WantsRoom(const GameManager& gm) const;
+    void InRoom(GameManager& gm);
 
     Engine::Ref<GameManager> _gm;
     int _levels = 0;
@@ -63,6 +80,13 @@ private:
     double _clearedAt = 0;
     double _nextStrokeAt = 0;
     bool _pressedNext = false;
+    bool _buy = false;
+    bool _roomBusy = false;     // a visit to My Room is due or under way
+    bool _roomVisited = false;  // on this result screen
+    bool _clickedPiece = false; // in this visit
+    size_t _unlockedBefore = 0;
+    Bought _buying;
+    std::vector<Bought> _purchases;
 };
 
 }  // namespace Tanglet

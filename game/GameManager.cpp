@@ -17,6 +17,7 @@
 #include "game/Silhouette.h"
 #include "game/SystemServiceHub.h"
 #include "game/TutorialHand.h"
+#include "game/myroom/MyRoomManager.h"
 
 #include <fmt/format.h>
 
@@ -98,7 +99,14 @@ void GameManager::Initialize() {
 
     _playData = PlayData::Load(ABTestParameters::DataVersion());
     if (_gemDisplay) _gemDisplay->Initialise(_playData.gemAmount);
-    // The furniture table comes with My Room; until then nothing is unlockable.
+    _furnitureTable = FurnitureTable::Load(_playData.dataVersion);
+    if (!_furnitureTable && _playData.dataVersion != 1) {
+        Engine::Log::Warning("GameManager: no furniture table {} for the record's data version; using version 1",
+                             FurnitureTable::PathFor(_playData.dataVersion));
+        _furnitureTable = FurnitureTable::Load(1);
+    }
+    if (!_furnitureTable)
+        Engine::Log::Error("GameManager: no furniture table {}; My Room offers nothing", FurnitureTable::PathFor(1));
 
     if (_resultGroup) _resultGroup->GetGameObject().SetActive(false);
     if (_resultGroupNoMyRoom) _resultGroupNoMyRoom->GetGameObject().SetActive(false);
@@ -440,12 +448,31 @@ Engine::UI::Button* GameManager::ActiveNextButton() const {
 
 void GameManager::OnMyRoomButton() {
     if (_state != State::Result) return;
-    // My Room is not part of this build: stay on the result screen.
-    Engine::Log::Info("GameManager: My Room is not available yet; the result screen stays");
+    SetState(State::MyRoom);
+    Ref<GameManager> self = this;
+    MyRoomManager::Load(this, _playData, _furnitureTable.get(), [self](MyRoomManager* room) {
+        GameManager* gm = self.Get();
+        if (!gm) return;
+        if (gm->_state != State::MyRoom) {
+            // Closed while it loaded: the room goes again at once.
+            if (room) room->OnBackButton();
+            return;
+        }
+        if (!room) {
+            // Without the room the player stays on the result screen.
+            gm->SetState(State::Result);
+            return;
+        }
+        gm->_myRoom = room;
+        gm->SetVisible(false);
+    });
 }
+
+MyRoomManager* GameManager::MyRoom() const { return _state == State::MyRoom ? _myRoom.Get() : nullptr; }
 
 void GameManager::OnCloseMyRoom() {
     if (_state != State::MyRoom) return;
+    _myRoom = nullptr;
     SetState(State::Result);
     if (_gemDisplay) _gemDisplay->Initialise(_playData.gemAmount);
     UpdateMyRoomButtonBadge();
@@ -465,9 +492,10 @@ void GameManager::SetVisible(bool visible) {
 }
 
 void GameManager::UpdateMyRoomButtonBadge() {
-    // Shown only while nothing is bought and an offer is affordable; without
-    // the furniture table (it comes with My Room) no offer exists.
-    if (_myRoomButtonBadge) _myRoomButtonBadge->SetActive(false);
+    // Only until the first purchase: it points the way to My Room.
+    const bool show = _playData.unlockedFurnitureIds.empty() && _furnitureTable &&
+                      _furnitureTable->ExistsUnlockable(_playData.unlockedFurnitureIds, _playData.gemAmount);
+    if (_myRoomButtonBadge) _myRoomButtonBadge->SetActive(show);
 }
 
 void GameManager::SaveLevelIndex() {

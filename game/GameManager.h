@@ -35,6 +35,7 @@
 #include "game/Studio.h"
 #include "game/DeadlockRestart.h"
 #include "game/UserInput.h"
+#include "game/myroom/FurnitureTable.h"
 #include "hypercasual/SystemService.h"
 
 #include <cstdint>
@@ -46,6 +47,7 @@
 namespace Tanglet {
 
 class ServiceHub;
+class MyRoomManager;
 
 class GameManager : public Engine::Component, public LevelOwner, public UserInput::IReceiver {
     TANGLET_COMPONENT(GameManager)
@@ -134,6 +136,9 @@ public:
     const PlayData& GetPlayData() const { return _playData; }
     PlayData& GetPlayData() { return _playData; }
     const LevelTable* GetLevelTable() const { return _levelTable.get(); }
+    const FurnitureTable* GetFurnitureTable() const { return _furnitureTable.get(); }
+    // The room while it is open (null otherwise, and while it loads).
+    MyRoomManager* MyRoom() const;
     float InterstitialTimer() const { return _interstitialTimer; }
     void SetInterstitialTimer(float seconds) { _interstitialTimer = seconds; }
     Studio* CurrentStudio() const { return _currentStudio.Get(); }
@@ -146,6 +151,7 @@ public:
     Engine::UI::CanvasGroup* ResultGroup() const;
     // The next button of the panel in use (null when the scene has none).
     Engine::UI::Button* ActiveNextButton() const;
+    Engine::UI::Button* MyRoomButton() const { return _myRoomButton.Get(); }
     Engine::GameObject* Hand() const { return _hand.Get(); }
     Engine::TrailRenderer* Trail() const { return _trailRenderer.Get(); }
     Engine::UI::RectTransform* RetryButton() const { return _retryButton.Get(); }
@@ -228,6 +234,8 @@ private:
     Engine::Ref<Level> _nextLevel;
     int32_t _currentLevelIndex = 0;
     std::shared_ptr<LevelTable> _levelTable;
+    std::shared_ptr<FurnitureTable> _furnitureTable;
+    Engine::Ref<MyRoomManager> _myRoom;
     State _state = State::None;
     Engine::Ref<Engine::GameObject> _levelCompleteInstance;
     Engine::Vector3 _lastDragPoint{0.0f};

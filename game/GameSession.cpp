@@ -162,6 +162,11 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
                 return fail();
             }
             bot = std::make_unique<AutoPlayer>(*gameManager, s.levels);
+            bot->SetBuyFurniture(s.buy);
+            bot->onBought = [](const AutoPlayer::Bought& b) {
+                fmt::print("my room     bought {} (id {}) for {} gems, {} left\n", b.name, b.id, b.cost, b.gemsLeft);
+                std::fflush(stdout);
+            };
             bot->onCleared = [](const AutoPlayer::Cleared& c) {
                 fmt::print("level {:>3}  {:<12} cleared in {:6.2f} s  gems {}\n", c.index, c.level, c.seconds, c.gems);
                 std::fflush(stdout);
@@ -243,6 +248,7 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
         outcome.gameSeconds = Time::GameTime();
         outcome.wallSeconds = wall;
         if (bot) outcome.cleared = bot->ClearedLevels();
+        if (bot) outcome.bought = bot->Purchases();
     }
     PreferenceStore::Close();
     Application::SetCurrent(nullptr);

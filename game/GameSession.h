@@ -30,6 +30,7 @@ public:
         long frames = -1;     // -1: no limit (headless without other ends: 60)
         bool autoplay = false;
         int levels = 0;  // with autoplay: end after that many clears (0: no limit)
+        bool buy = false;  // with autoplay: buy furniture in My Room after clears
         std::string record;
         std::string replay;
         std::optional<std::string> screenshot;
@@ -47,6 +48,7 @@ public:
         double gameSeconds = 0;
         double wallSeconds = 0;
         std::vector<AutoPlayer::Cleared> cleared;  // with --autoplay
+        std::vector<AutoPlayer::Bought> bought;    // with --autoplay --buy
     };
 
     // Runs to the end; the exit status.

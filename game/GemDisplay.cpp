@@ -113,7 +113,7 @@ Engine::Task GemDisplay::PlayConsumptionAnimation(int gemAmount, Vector3 worldPo
     PlayNumberAnimation(gemAmount, kConsumptionCountSeconds, 0.0f);
 
     Vector2 target(0.0f);
-    if (const Engine::Camera* camera = Engine::Camera::Main()) {
+    if (const Engine::Camera* camera = _camera ? _camera.Get() : Engine::Camera::Main()) {
         const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
         target = ContainerPoint(RenderToUi({screen.x, screen.y}));
     }

@@ -11,6 +11,7 @@
 #include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Task.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -68,6 +69,9 @@ public:
     const std::vector<Engine::Ref<Engine::UI::RectTransform>>& GemTransforms() const { return _gemTransforms; }
     // The burst's random draws come from here; a fixed seed replays a run.
     void SetRandomSeed(uint32_t seed) { _random = seed ? seed : 1u; }
+    // The camera that puts consumption targets on screen (a scene with its
+    // own view); the main camera while none is set.
+    void SetCamera(Engine::Camera* camera) { _camera = camera; }
 
 private:
     void ShowAmount(int amount);
@@ -85,6 +89,7 @@ private:
     std::vector<Engine::Ref<Engine::UI::RectTransform>> _gemTransforms;
     Engine::Ref<Engine::UI::Image> _tagetGaugeImage;
     Engine::Ref<Engine::UI::Image> _tagetGaugeFillImage;
+    Engine::Ref<Engine::Camera> _camera;
     int _gemAmount = 0;
     uint32_t _random = 0x2545F491u;
 };

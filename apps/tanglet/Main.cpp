@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         .Value("frames", "N", "frames to run (headless default: 60 unless another option ends the run)")
         .Flag("autoplay", "a player bot plays through the real input path")
         .Value("levels", "N", "with --autoplay: end after N cleared levels, one line per level")
+        .Flag("buy", "with --autoplay: after a clear, buy the cheapest affordable furniture in My Room")
         .Value("record", "FILE", "write every input event with its frame number to FILE")
         .Value("replay", "FILE", "feed the input events of FILE back at their frames")
         .Value("screenshot", "FILE", "write the frame at --at to FILE as PNG")
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     if (!levels) cl.FailAndExit(cl.Error());
     if (cl.Has("levels") && !s.autoplay) cl.FailAndExit("option '--levels' needs '--autoplay'");
     s.levels = static_cast<int>(*levels);
+    s.buy = cl.Has("buy");
+    if (s.buy && !s.autoplay) cl.FailAndExit("option '--buy' needs '--autoplay'");
     s.record = cl.Get("record", "");
     s.replay = cl.Get("replay", "");
     if (!s.replay.empty() && s.autoplay) cl.FailAndExit("options '--replay' and '--autoplay' exclude each other");

@@ -144,6 +144,8 @@ protected:
     Engine::UI::CanvasGroup* resultNoMyRoom = nullptr;
     Engine::UI::Button* next = nullptr;
     Engine::UI::Button* nextNoMyRoom = nullptr;
+    Engine::UI::Button* myRoomButton = nullptr;
+    GameObject* myRoomBadge = nullptr;
     GoalImageMaker* maker = nullptr;
 
     void SetUp() override {
@@ -271,6 +273,11 @@ protected:
         };
         result = makePanel("Result", next);
         resultNoMyRoom = makePanel("ResultNoMyRoom", nextNoMyRoom);
+        auto* roomButtonObject = new GameObject("MyRoomButton", &result->GetTransform());
+        Rect(*roomButtonObject, {0.5f, 0.4f}, {0.5f, 0.4f}, {300, 120});
+        roomButtonObject->AddComponent<Engine::UI::Image>();
+        myRoomButton = &roomButtonObject->AddComponent<Engine::UI::Button>();
+        myRoomBadge = new GameObject("Badge", &roomButtonObject->GetTransform());
 
         hand = new GameObject("Hand", &ct);
         Rect(*hand, {0, 0}, {0, 0}, {80, 80});
@@ -297,6 +304,8 @@ protected:
         refs.studio1 = studio1;
         refs.studio2 = studio2;
         refs.nextButtons = {next, nextNoMyRoom};
+        refs.myRoomButton = myRoomButton;
+        refs.myRoomButtonBadge = myRoomBadge;
         gm->SetSceneRefs(refs);
         // Frames are not drawn, so the layout that drawing would run is run here.
         canvas.UpdateLayout({float(kWidth), float(kHeight)});

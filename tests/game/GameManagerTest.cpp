@@ -240,10 +240,17 @@ TEST_F(GameTest, ButtonsDoNothingOutsideTheirStates) {
     EXPECT_EQ(gm->GetState(), State::ShowingComplete);
     EXPECT_EQ(hub.levelStarts, 1);
     RunUntil([&] { return gm->GetState() == State::Result; }, 3.0f);
-    // Until My Room is part of the game its button says so and the result stays.
+    // While My Room is open (or loading) next and retry do nothing.
     gm->OnMyRoomButton();
+    EXPECT_EQ(gm->GetState(), State::MyRoom);
+    gm->OnNextButton();
+    gm->OnRetryButton();
+    EXPECT_EQ(hub.levelStarts, 1);
+    gm->OnCloseMyRoom();
     EXPECT_EQ(gm->GetState(), State::Result);
-    EXPECT_TRUE(log.Contains("My Room is not available"));
+    Seconds(0.1f);
+    EXPECT_EQ(gm->GetState(), State::Result);
+    EXPECT_EQ(gm->MyRoom(), nullptr);
     // A second press while the first next is on its way is ignored.
     hub.adReady = true;
     gm->SetInterstitialTimer(40.0f);

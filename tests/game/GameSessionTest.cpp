@@ -82,6 +82,25 @@ TEST_F(GameSessionTest, TheBotClearsTheFirstLevelsFromAFirstLaunch) {
     EXPECT_EQ(index, 2);
 }
 
+TEST_F(GameSessionTest, TheBotBuysTheCheapestFurnitureOnceMyRoomOpens) {
+    GameSession::Settings s = Headless("buyer");
+    s.autoplay = true;
+    s.buy = true;
+    s.levels = 6;
+    const GameSession::Outcome o = GameSession::Play(s);
+    ASSERT_EQ(o.status, 0);
+    ASSERT_EQ(o.cleared.size(), 6u);
+    // My Room opens from the fifth clear (250 gems): the plant (80), then the chair (100).
+    ASSERT_EQ(o.bought.size(), 2u);
+    EXPECT_EQ(o.bought[0].name, "Plant");
+    EXPECT_EQ(o.bought[0].gemsLeft, 170);
+    EXPECT_EQ(o.bought[1].name, "Chair");
+    EXPECT_EQ(o.bought[1].gemsLeft, 120);
+    const auto [record, index] = Stored("buyer");
+    EXPECT_EQ(record, (PlayData{120, 5, 1, {1, 2}}));
+    EXPECT_EQ(index, 5);
+}
+
 TEST_F(GameSessionTest, AReplayEndsWithTheRecordedStateHash) {
     GameSession::Settings s = Headless("recorded");
     s.autoplay = true;

@@ -15,6 +15,7 @@
 #include "tools/content-builder/ContentLook.h"
 #include "tools/content-builder/LevelBuilder.h"
 #include "tools/content-builder/MainSceneBuilder.h"
+#include "tools/content-builder/MyRoomBuilder.h"
 #include "tools/content-builder/PropBuilder.h"
 #include "tools/content-builder/PuppetBuilder.h"
 #include "tools/content-builder/RopeBuilder.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     ok &= Resources::WriteTemplateFile(ropeTemplate, assets / "Templates/Rope.json");
     ok &= WriteTemplate(BuildStudio(), assets, "Templates/Studio");
     ok &= WriteMainScene(assets);
+    ok &= WriteMyRoom(assets);
 
     std::vector<fs::path> designs;
     if (fs::is_directory(levels))
