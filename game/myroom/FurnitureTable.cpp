@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "game/myroom/FurnitureTable.h"
 
 #include "engine/core/Resources.h"

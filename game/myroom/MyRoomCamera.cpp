@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "game/myroom/MyRoomCamera.h"
 
 #include "engine/core/Log.h"

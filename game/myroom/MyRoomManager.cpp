@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "game/myroom/MyRoomManager.h"
 
 #include "engine/core/GameObject.h"
