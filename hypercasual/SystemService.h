@@ -14,6 +14,7 @@
 #include "hypercasual/IVibrator.h"
 #include "hypercasual/ResolutionSettings.h"
 #include "hypercasual/SaveData.h"
+#include "hypercasual/SoundManager.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -81,7 +82,7 @@ public:
     bool InterstitialReady() const;
     bool RewardedReady() const;
     // The configured sound manager (none until one is set).
-    class SoundManager* SoundManager() const { return soundManager; }
+    HyperCasual::SoundManager* SoundManager() const { return soundManager.Get(); }
     IVibrator& Vibrator() { return *this; }
     // The wrapper created by ManualStart; nullptr before.
     FirebaseWrapper* Firebase() const { return firebase.get(); }
@@ -156,13 +157,14 @@ public:
         f("canvasTransform", &SystemService::canvasTransform);
         f("debugMenuTemplate", &SystemService::debugMenuTemplate);
         f("adService", &SystemService::adService);
+        f("soundManager", &SystemService::soundManager);
     }
 
     // Settings (set in the scene, read at run time).
     int reviewRequestTimeInSeconds = 2400;
     ResolutionSettings resolutionSettings;
     Engine::Ref<HiddenCommand> hiddenCommand;
-    class SoundManager* soundManager = nullptr;  // not owned; none until the game has one
+    Engine::Ref<HyperCasual::SoundManager> soundManager;  // the scene's; may be none
     Engine::Ref<Engine::Transform> canvasTransform;
     Engine::AssetRef<Engine::Template> debugMenuTemplate;  // root carries DebugMenuBase
     Engine::Ref<AdService> adService;

@@ -256,6 +256,13 @@ bool WriteMainScene(const std::filesystem::path& assets) {
         ok &= Resources::WriteDataAssetFile(pipeline, assets / (path + ".json"));
         pipelines.push_back(path);
     }
+    // The sound manager the hub hands out, with the game's clips; its voices
+    // are made when the scene starts, so the ones made here are not written.
+    GameObject* soundObject = NewObject("Sound");
+    Component* soundManager = AddNamed(*soundObject, "SoundManager", {{"assetRootPath", "Sounds"}}, {});
+    for (Transform* voice : std::vector<Transform*>(soundObject->GetTransform().Children()))
+        Object::DestroyImmediate(&voice->GetGameObject());
+    roots.push_back(soundObject);
     Component* systemService = nullptr;
     if (Component* hidden = AddNamed(*services, "HiddenCommand", {{"camera", 1}, {"password", kHiddenCode}},
                                      {{1, &mainCamera}})) {
@@ -267,8 +274,9 @@ bool WriteMainScene(const std::filesystem::path& assets) {
                                       {"canvasTransform", 2},
                                       {"debugMenuTemplate", kDebugMenu},
                                       {"adService", 3},
+                                      {"soundManager", 4},
                                       {"resolutionSettings", {{"urpAssets", pipelines}}}},
-                                     {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService}});
+                                     {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService}, {4, soundManager}});
     }
     roots.push_back(services);
 
@@ -306,6 +314,9 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     if (gameManager) {
         refs[20] = gameManager;
         AddNamed(*entry, "Main", {{"_mainCamera", 17}, {"_gameManager", 20}, {"_canvasScaler", 18}}, refs);
+        if (soundManager && systemService)
+            AddNamed(*soundObject, "GameSounds", {{"_gameManager", 1}, {"_soundManager", 2}, {"_systemService", 3}},
+                     {{1, gameManager}, {2, soundManager}, {3, systemService}});
     }
     roots.insert(roots.begin(), entry);
 
