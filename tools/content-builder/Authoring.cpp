@@ -1,4 +1,7 @@
 #include "tools/content-builder/Authoring.h"
+#include <nlohmann/json.hpp>
+#include <fstream>
+#include "engine/core/Template.h"
 
 #include "engine/core/Resources.h"
 #include "engine/render/Material.h"
@@ -50,6 +53,29 @@ Engine::MeshRenderer& AddMesh(Engine::GameObject& object, Engine::PrimitiveType 
     renderer.SetSharedMaterial(Engine::Resources::Load<Engine::Material>(material));
     if (!castShadows) renderer.SetShadowCastingMode(Engine::ShadowCastingMode::Off);
     return renderer;
+}
+
+bool WriteTemplate(Engine::GameObject* root, const std::filesystem::path& assets, const std::string& path) {
+    Engine::Template t;
+    t.SetRoot(root);
+    const std::filesystem::path file = assets / (path + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    if (!Engine::Resources::WriteTemplateFile(t, file)) {
+        Engine::Log::Error("tanglet-content: cannot write {}", file.string());
+        return false;
+    }
+    return true;
+}
+
+bool WriteJsonFile(const Engine::Json& j, const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << j.dump(2) << '\n';
+    if (!out.flush()) {
+        Engine::Log::Error("tanglet-content: cannot write {}", file.string());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Tanglet::Content

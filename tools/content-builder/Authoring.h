@@ -7,6 +7,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -32,5 +33,11 @@ Engine::MeshRenderer& AddMesh(Engine::GameObject& object, Engine::PrimitiveType 
 
 // Every object below root gets this layer.
 void SetLayerRecursively(Engine::GameObject& root, int layer);
+
+// Writes root as the template <assets>/<path>.json, making its folders;
+// false after logging. Does not destroy root.
+bool WriteTemplate(Engine::GameObject* root, const std::filesystem::path& assets, const std::string& path);
+// Writes j as indented JSON to file, making its folders; false after logging.
+bool WriteJsonFile(const Engine::Json& j, const std::filesystem::path& file);
 
 }  // namespace Tanglet::Content

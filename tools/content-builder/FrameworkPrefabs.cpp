@@ -12,11 +12,13 @@
 #include "engine/ui/Toggle.h"
 
 #include "sdk/common/SdkUi.h"
+#include "tools/content-builder/Authoring.h"
 
 using namespace Engine;
 using namespace Brindle::HyperCasual;
 namespace fs = std::filesystem;
 namespace Ui = Sdk::Ui;
+using Tanglet::Content::WriteTemplate;
 
 namespace {
 
@@ -113,24 +115,12 @@ GameObject* BuildGdprDialog() {
     return root;
 }
 
-bool Write(GameObject* root, const fs::path& assets, const std::string& path) {
-    Template t;
-    t.SetRoot(root);
-    const fs::path file = assets / (path + ".json");
-    fs::create_directories(file.parent_path());
-    if (!Resources::WriteTemplateFile(t, file)) {
-        Log::Error("tanglet-content: cannot write {}", file.string());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool WriteFrameworkPrefabs(const fs::path& assets) {
-    bool ok = Write(BuildDebugMenu(), assets, "Brindle/Prefabs/DebugMenu");
-    ok &= Write(BuildFpsView(), assets, FpsView::kTemplate);
-    ok &= Write(BuildGdprDialog(), assets, GdprDialog::kTemplate);
-    ok &= Write(&NoConnectionWindow::Build(nullptr, true).GetGameObject(), assets, std::string(NoConnectionWindow::kTemplate));
+    bool ok = WriteTemplate(BuildDebugMenu(), assets, "Brindle/Prefabs/DebugMenu");
+    ok &= WriteTemplate(BuildFpsView(), assets, FpsView::kTemplate);
+    ok &= WriteTemplate(BuildGdprDialog(), assets, GdprDialog::kTemplate);
+    ok &= WriteTemplate(&NoConnectionWindow::Build(nullptr, true).GetGameObject(), assets, std::string(NoConnectionWindow::kTemplate));
     return ok;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Template.h"
 #include "game/LevelTable.h"
+#include "tools/content-builder/Authoring.h"
 #include "tools/content-builder/ContentLook.h"
 #include "tools/content-builder/LevelBuilder.h"
 #include "tools/content-builder/MainSceneBuilder.h"
@@ -47,18 +48,6 @@ std::string GuidFor(const std::string& name) {
     std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(h),
                   static_cast<unsigned long long>(h * 0x9E3779B97F4A7C15ull));
     return text;
-}
-
-bool WriteTemplate(GameObject* root, const fs::path& assets, const std::string& path) {
-    Template t;
-    t.SetRoot(root);
-    const fs::path file = assets / (path + ".json");
-    fs::create_directories(file.parent_path());
-    if (!Resources::WriteTemplateFile(t, file)) {
-        Log::Error("tanglet-content: cannot write {}", file.string());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

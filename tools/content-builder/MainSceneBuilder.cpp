@@ -54,17 +54,6 @@ const Vector3 kGoalImagePosition{0.0f, -40.0f, 0.0f};
 // The finger trail runs in a plane between the camera and the puppet.
 constexpr float kTrailZ = -3.0f;
 
-bool WriteJsonFile(const Json& j, const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << j.dump(2) << '\n';
-    if (!out.flush()) {
-        Log::Error("content builder: cannot write {}", file.string());
-        return false;
-    }
-    return true;
-}
-
 std::shared_ptr<Material> WriteMaterial(const std::filesystem::path& assets, const std::string& path, ShaderKind shader,
                                         const Color& color, std::shared_ptr<Texture2D> texture, bool& ok) {
     auto m = std::make_shared<Material>(shader, color);

@@ -562,16 +562,7 @@ bool WriteMyRoom(const std::filesystem::path& assets) {
 
     Json scene = Json::object();
     scene["objects"] = HierarchyFile::WriteObjects({root});
-    const std::filesystem::path file = assets / (std::string(kScene) + ".json");
-    std::filesystem::create_directories(file.parent_path());
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << scene.dump(2) << '\n';
-        if (!out.flush()) {
-            Log::Error("tanglet-content: cannot write {}", file.string());
-            ok = false;
-        }
-    }
+    ok &= WriteJsonFile(scene, assets / (std::string(kScene) + ".json"));
     Object::DestroyImmediate(root);
     if (ok) Log::Info("tanglet-content: scene \"MyRoom\" and {} furniture pieces written", std::size(kPieces));
     return ok;
