@@ -13,6 +13,7 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/platform/ProgramStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/platform/UiBridge.h"
@@ -65,19 +66,10 @@ GameManager* FindGameManager(Scene& scene) {
     return nullptr;
 }
 
-bool EnvironmentIsOffscreen() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && std::strcmp(driver, "offscreen") == 0;
-}
-
 }  // namespace
 
 bool GameSession::DisplayAvailable() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return EnvironmentIsOffscreen() || set("DISPLAY") || set("WAYLAND_DISPLAY");
+    return ProgramStartup::OffscreenVideoDriver() || ProgramStartup::DisplayServerAvailable();
 }
 
 GameSession::Outcome GameSession::Play(const Settings& s) {
@@ -91,7 +83,7 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
         fmt::print(stderr, "tanglet: unknown device '{}'\n", s.device);
         return fail();
     }
-    const bool headless = s.headless || EnvironmentIsOffscreen();
+    const bool headless = s.headless || ProgramStartup::OffscreenVideoDriver();
     if (!headless && !DisplayAvailable()) {
         fmt::print(stderr,
                    "tanglet: no display to open the game's window on; run it with --headless "

@@ -66,14 +66,6 @@ std::filesystem::path AssetsRootOf(const CommandLine& cl) {
     return std::filesystem::path(cl.Get("assets", TANGLET_ASSETS_DIR));
 }
 
-// A window needs a display server; without one the window system falls back
-// to an invisible window that nobody can close.
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* v = std::getenv(name); v && *v) return true;
-    return false;
-}
-
 std::string TableName(const std::string& table) {
     return table.starts_with("LevelTables/") ? table.substr(12) : table;
 }
@@ -244,7 +236,7 @@ int main(int argc, char** argv) {
     } else if (command == "play") {
         const bool headless = display.headless;
         std::string problem;
-        if (!headless && !HasDisplay())
+        if (!headless && !ProgramStartup::DisplayServerAvailable())
             problem = "there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); use --headless";
         if (problem.empty() && argument.find(':') != std::string::npos) {
             Runtime lookup(RuntimeOptions());

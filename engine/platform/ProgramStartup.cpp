@@ -36,6 +36,12 @@ bool ProgramStartup::OffscreenVideoDriver() {
     return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
+bool ProgramStartup::DisplayServerAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
 bool ProgramStartup::SetUpScreen(const DisplayChoice& display, const std::string& program, bool openWindow,
                                  const std::string& title) {
     const DeviceProfile& profile = *display.profile;

@@ -35,6 +35,9 @@ public:
     static DisplayChoice ChooseDisplay(const CommandLine& cl);
     // SDL_VIDEODRIVER=offscreen: no display to open a window on.
     static bool OffscreenVideoDriver();
+    // DISPLAY or WAYLAND_DISPLAY is set. Without a display server the window
+    // system falls back to an invisible window that nobody can close.
+    static bool DisplayServerAvailable();
     // The screen of the current runtime takes the device's size, density and
     // safe area; with `openWindow` the window opens too (offscreen when
     // headless). False, after telling stderr why as "<program>: ...", when no
