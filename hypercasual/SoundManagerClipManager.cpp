@@ -83,19 +83,14 @@ void ClipManager::UnloadUnused() {
 
 void ClipManager::ManualUpdate(float deltaTime) {
     for (Clip* clip : _rankedClips) clip->ManualUpdate(deltaTime);
+    // From the cold end towards the front; unloading erases the node, so step
+    // on from its neighbour on the cold side.
     auto it = _rankedClips.end();
     while (it != _rankedClips.begin() && Count() > _cacheSize) {
-        --it;
-        Clip& clip = **it;
-        if (clip.referenceCount <= 0 && !clip.Loading()) {
-            // Unload erases this node; carry on from its neighbour towards the front.
-            auto next = it;
-            const bool atFront = next == _rankedClips.begin();
-            if (!atFront) --next;
-            Unload(clip);
-            if (atFront) break;
-            it = std::next(next);
-        }
+        Clip& clip = **--it;
+        if (clip.referenceCount > 0 || clip.Loading()) continue;
+        it = std::next(it);
+        Unload(clip);
     }
 }
 
