@@ -51,7 +51,7 @@ std::optional<std::map<std::string, std::string>> RemoteConfig::ReadServer() con
 void RemoteConfig::FetchAsync(std::function<void(bool success)> onComplete) {
     _journal.Write("remoteConfig.fetch", Engine::Json{{"latency", _settings.fetchLatency}});
     _lastFetch = FetchStatus::Pending;
-    _pending.push_back({_now + _settings.fetchLatency, [this, onComplete = std::move(onComplete)] {
+    _pending.Add(_now + _settings.fetchLatency, [this, onComplete = std::move(onComplete)] {
                             std::optional<std::map<std::string, std::string>> values;
                             const char* reason = "";
                             if (_settings.fetchFails) reason = "fault mode";
@@ -68,12 +68,12 @@ void RemoteConfig::FetchAsync(std::function<void(bool success)> onComplete) {
                             else fields["reason"] = reason;
                             _journal.Write("remoteConfig.fetchCompleted", std::move(fields));
                             if (onComplete) onComplete(ok);
-                        }});
+                        });
 }
 
 void RemoteConfig::ActivateAsync(std::function<void(bool changed)> onComplete) {
     _journal.Write("remoteConfig.activate");
-    _pending.push_back({_now, [this, onComplete = std::move(onComplete)] {
+    _pending.Add(_now, [this, onComplete = std::move(onComplete)] {
                             bool changed = false;
                             if (_fetched) {
                                 changed = *_fetched != _active;
@@ -82,7 +82,7 @@ void RemoteConfig::ActivateAsync(std::function<void(bool changed)> onComplete) {
                             }
                             _journal.Write("remoteConfig.activated", Engine::Json{{"changed", changed}});
                             if (onComplete) onComplete(changed);
-                        }});
+                        });
 }
 
 RemoteConfig::ConfigValue RemoteConfig::GetValue(std::string_view key) const {
@@ -100,17 +100,7 @@ std::vector<std::string> RemoteConfig::Keys() const {
 
 void RemoteConfig::Advance(double now) {
     _now = now;
-    if (_pending.empty()) return;
-    std::vector<Pending> due;
-    for (auto it = _pending.begin(); it != _pending.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = _pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (Pending& p : due) p.run();
+    _pending.RunDue(now);
 }
 
 }  // namespace Sdk::Analytics

@@ -9,6 +9,7 @@
 //
 // Main thread; continuations run at frame step 1 of a later frame.
 
+#include "sdk/common/DueCalls.h"
 #include "sdk/common/Journal.h"
 
 #include <cstdint>
@@ -48,10 +49,6 @@ public:
     void Advance(double now);
 
 private:
-    struct Pending {
-        double due;
-        std::function<void()> run;
-    };
     std::optional<std::map<std::string, std::string>> ReadServer() const;
 
     Journal& _journal;
@@ -61,7 +58,7 @@ private:
     std::map<std::string, std::string, std::less<>> _active;
     std::optional<std::map<std::string, std::string, std::less<>>> _fetched;
     FetchStatus _lastFetch = FetchStatus::Pending;
-    std::vector<Pending> _pending;
+    Sdk::DueCalls _pending;
 };
 
 }  // namespace Sdk::Analytics

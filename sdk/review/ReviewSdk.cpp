@@ -33,12 +33,12 @@ std::shared_ptr<ReviewOperation<PlayReviewInfo>> ReviewSdk::RequestReviewFlow() 
     auto op = std::make_shared<ReviewOperation<PlayReviewInfo>>();
     const ReviewErrorCode error = SettingError(_settings.requestError, "requestError");
     _journal.Write("requestReviewFlow", Engine::Json{{"delay", _settings.requestDelay}});
-    _pending.push_back({Now() + _settings.requestDelay, [this, op, error] {
+    _pending.Add(Now() + _settings.requestDelay, [this, op, error] {
                             op->_error = error;
                             if (error == ReviewErrorCode::NoError) op->_result.flowId = _nextFlowId++;
                             op->_done = true;
                             _journal.Write("requestReviewFlowCompleted", Engine::Json{{"error", ToString(error)}});
-                        }});
+                        });
     return op;
 }
 
@@ -50,11 +50,11 @@ std::shared_ptr<ReviewOperation<VoidResult>> ReviewSdk::LaunchReviewFlow(const P
     ++_launches;
     if (error != ReviewErrorCode::NoError || _card) {
         // A failing launch, or one while the card is up: nothing is shown.
-        _pending.push_back({Now(), [this, op, error] {
+        _pending.Add(Now(), [this, op, error] {
                                 op->_error = error;
                                 op->_done = true;
                                 _journal.Write("launchReviewFlowCompleted", Engine::Json{{"error", ToString(error)}});
-                            }});
+                            });
         return op;
     }
     _launch = op;
@@ -69,13 +69,13 @@ void ReviewSdk::CloseCard(int rating, const char* reason) {
     if (!_card) return;
     _journal.Write("reviewCardClosed", Engine::Json{{"rating", rating}, {"reason", reason}});
     // Closing from inside the card's own button: let the click finish first.
-    _pending.push_back({Now(), [this, op = std::move(_launch)] {
+    _pending.Add(Now(), [this, op = std::move(_launch)] {
                             _card.reset();
                             if (op) {
                                 op->_done = true;
                                 _journal.Write("launchReviewFlowCompleted", Engine::Json{{"error", "NoError"}});
                             }
-                        }});
+                        });
     _card->onClose = nullptr;
 }
 
@@ -89,17 +89,7 @@ void ReviewSdk::PollEvents() {
     const double now = Now();
     if (_card && _card->onClose && _settings.autoCloseAfter > 0 && now - _cardShownAt >= _settings.autoCloseAfter)
         CloseCard(0, "timeout");
-    if (_pending.empty()) return;
-    std::vector<Pending> due;
-    for (auto it = _pending.begin(); it != _pending.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = _pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (Pending& p : due) p.complete();
+    _pending.RunDue(now);
 }
 
 }  // namespace Sdk::Review

@@ -9,6 +9,7 @@
 // One per runtime (an engine system). Operations complete on the main
 // thread at frame step 1, never inside the call that started them.
 
+#include "sdk/common/DueCalls.h"
 #include "sdk/common/Journal.h"
 #include "sdk/review/ReviewErrorCode.h"
 #include "sdk/review/ReviewSettings.h"
@@ -75,16 +76,12 @@ public:
     void PollEvents() override;
 
 private:
-    struct Pending {
-        double due;
-        std::function<void()> complete;
-    };
     ReviewErrorCode SettingError(const std::string& name, const char* member) const;
     double Now() const;
 
     ReviewSettings _settings;
     Journal _journal{"review"};
-    std::vector<Pending> _pending;
+    Sdk::DueCalls _pending;
     std::unique_ptr<ReviewCard> _card;
     std::shared_ptr<ReviewOperation<VoidResult>> _launch;
     double _cardShownAt = 0;
