@@ -36,7 +36,7 @@ namespace {
 
 constexpr float kHeadlessStep = 1.0f / 60.0f;  // s per scripted frame
 constexpr const char* kPlayHelp = "E edit mode   N next   P previous   S save   Esc quit";
-constexpr const char* kEditHelp = "click a body: new rope   drag an anchor   E play   S save";
+constexpr const char* kEditHelp = "click a body: add a rope   drag an anchor   E play   S save";
 
 GameManager* FindGameManager(Scene& scene) {
     for (GameObject* root : scene.GetRootGameObjects())
@@ -56,6 +56,7 @@ UI::Text& MakeLine(Transform& canvas, const char* name, float y, float height, f
     text.SetAlignment(TextAlignment::MiddleCenter);
     text.SetColor({0.3f, 0.18f, 0.28f, 1.0f});
     text.SetRaycastTarget(false);
+    text.SetWrap(false);
     return text;
 }
 
@@ -103,8 +104,10 @@ int RunGame(const GameOptions& options) {
         canvasObject->AddComponent<UI::Canvas>().SetSortingOrder(200);
         canvasObject->AddComponent<UI::RectTransform>();
         const float h = float(Screen::Height());
-        UI::Text& status1 = MakeLine(canvasObject->GetTransform(), "Status", 0.125f, h * 0.03f, h * 0.018f);
-        UI::Text& help = MakeLine(canvasObject->GetTransform(), "Help", 0.1f, h * 0.03f, h * 0.016f);
+        // The keys along the top edge, above the game's bar; what they did on
+        // the floor of the stage, over the editor's header.
+        UI::Text& help = MakeLine(canvasObject->GetTransform(), "Help", 0.988f, h * 0.02f, h * 0.012f);
+        UI::Text& status1 = MakeLine(canvasObject->GetTransform(), "Status", 0.152f, h * 0.022f, h * 0.015f);
         help.SetText(kPlayHelp);
 
         bool editPending = options.edit;

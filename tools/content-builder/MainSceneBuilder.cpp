@@ -157,8 +157,8 @@ Component* AddNamed(GameObject& object, const char* type, const Json& fields, co
     return AddComponentByName(object, type, fields, refs);
 }
 
-// The level editor, with its header over the floor of the stage, below the
-// puppet, where nothing of the game's interface sits. The game hides the
+// The level editor, with its header low on the floor of the stage, below
+// the puppet and above the banner, where nothing of the game's interface sits. The game hides the
 // header until the authoring program turns edit mode on, and drops the whole
 // object outside the authoring environment.
 Component* BuildLevelEditor(GameObject& canvas) {
@@ -173,11 +173,11 @@ Component* BuildLevelEditor(GameObject& canvas) {
     auto& rect = header->AddComponent<UI::RectTransform>();
     rect.SetAnchorMin({0.5f, 0.0f});
     rect.SetAnchorMax({0.5f, 0.0f});
-    rect.SetAnchoredPosition({0.0f, 330.0f});
-    rect.SetSizeDelta({1000.0f, 120.0f});
+    rect.SetAnchoredPosition({0.0f, 205.0f});
+    rect.SetSizeDelta({1000.0f, 100.0f});
     auto& text = header->AddComponent<UI::Text>();
     text.SetText("EDIT MODE");
-    text.SetFontSize(84.0f);
+    text.SetFontSize(72.0f);
     text.SetColor({0.86f, 0.18f, 0.3f, 1.0f});
     text.SetAlignment(TextAlignment::MiddleCenter);
     text.SetWrap(false);
