@@ -177,6 +177,10 @@ TEST_F(LevelEditorTest, ANewRopeHangsStraightAboveTheClickedPointAtExactlyItsLen
 struct NumberingCase {
     std::vector<std::string> names;  // the level's ropes, renamed
     std::string next;
+    friend void PrintTo(const NumberingCase& c, std::ostream* os) {
+        for (const std::string& n : c.names) *os << n << " ";
+        *os << "-> " << c.next;
+    }
 };
 
 class RopeNumbering : public LevelEditorTest, public ::testing::WithParamInterface<NumberingCase> {};

@@ -16,6 +16,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ABTestParameters.h"
 #include "game/GameManager.h"
@@ -100,8 +101,11 @@ void EditAndSave(const fs::path& assets, const fs::path& data, const fs::path& d
         ASSERT_TRUE(runtime.RunUntil([&] { return gm->GetState() == GameManager::State::Playing; }, kFrame, 60));
         runtime.RunFrames(30, kFrame);
         LevelEditor* editor = gm->GetLevelEditor();
-        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, nullptr) << "the scene's game manager has no level editor";
+        ASSERT_NE(editor->HeaderText(), nullptr);
+        EXPECT_FALSE(editor->HeaderText()->GetGameObject().ActiveInHierarchy());
         editor->SetInEditMode(true);
+        EXPECT_TRUE(editor->HeaderText()->GetGameObject().ActiveInHierarchy());
         runtime.Frame(kFrame);
 
         Engine::Camera* camera = Engine::Camera::Main();
