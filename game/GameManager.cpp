@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace Tanglet {
@@ -79,6 +80,12 @@ void GameManager::SetSceneRefs(const SceneRefs& r) {
     for (Engine::UI::Button* b : r.nextButtons) _nextButtons.emplace_back(b);
     _myRoomButton = r.myRoomButton;
     _levelText = r.levelText;
+    _levelEditor = r.levelEditor;
+}
+
+void GameManager::SetAuthoringOverrides(std::string levelTableName, std::string materialSettingName) {
+    _levelTableName = std::move(levelTableName);
+    _materialSettingName = std::move(materialSettingName);
 }
 
 void GameManager::SetState(State state) {
@@ -135,6 +142,13 @@ void GameManager::Initialize() {
     }
 
     if (editor && !_materialSettingName.empty()) ABTestParameters::SetMaterialSetting(_materialSettingName);
+    if (editor) {
+        if (_levelEditor) _levelEditor->Initialize(_userInput.Get());
+    } else if (_levelEditor) {
+        // A player's game carries no authoring aids.
+        Engine::Object::Destroy(&_levelEditor->GetGameObject());
+        _levelEditor = nullptr;
+    }
     if (_userInput) _userInput->Initialize(this);
     if (_studio1) _studio1->Initialize();
     if (_studio2) _studio2->Initialize();
@@ -284,6 +298,8 @@ Engine::Task GameManager::StartLevel() {
     SystemService().OnLevelStart(true);
     ShowLevelNumber();
     if (_currentLevelIndex == 0 && _currentLevel) StartTask(DisplayTutorial(_currentLevel));
+    if (_levelEditor && Engine::Application::Current().IsEditor())
+        _levelEditor->ChangeLevel(_levelTable->LoadTemplate(_currentLevelIndex), _currentLevel.Get());
     SetState(State::Playing);
 }
 
@@ -329,7 +345,11 @@ void GameManager::OnPointerUp(const Vector3& screenPoint) {
 
 // ---- level end -----------------------------------------------------------------
 
-void GameManager::OnLevelComplete() { StartTask(LevelCompleteTask()); }
+void GameManager::OnLevelComplete() {
+    // A designer at work on the level is not interrupted by its result.
+    if (_levelEditor && _levelEditor->inEditMode()) return;
+    StartTask(LevelCompleteTask());
+}
 
 void GameManager::OnLevelFail() { SystemService().OnLevelFail(true); }
 
@@ -380,6 +400,16 @@ Engine::Task GameManager::LevelCompleteTask() {
 void GameManager::OnNextButton() {
     if (_levelChangePending) return;
     StartTask(NextLevel());
+}
+
+bool GameManager::SkipLevel(int step) {
+    if (_levelEditor && _levelEditor->inEditMode()) return false;
+    if (_state != State::Playing && _state != State::Result) return false;
+    if (_levelChangePending || !_levelTable) return false;
+    _currentLevelIndex = std::max(0, _currentLevelIndex + step);
+    SaveLevelIndex();
+    StartTask(StartLevel());
+    return true;
 }
 
 void GameManager::OnRetryButton() {

@@ -35,6 +35,7 @@
 #include "game/Studio.h"
 #include "game/DeadlockRestart.h"
 #include "game/UserInput.h"
+#include "game/leveleditor/LevelEditor.h"
 #include "game/myroom/FurnitureTable.h"
 #include "hypercasual/SystemService.h"
 
@@ -78,6 +79,7 @@ public:
         f("_levelContainer", &GameManager::_levelContainer);
         f("_hand", &GameManager::_hand);
         f("_userInput", &GameManager::_userInput);
+        f("_levelEditor", &GameManager::_levelEditor);
         f("_trailRenderer", &GameManager::_trailRenderer);
         f("_goalImageMaker", &GameManager::_goalImageMaker);
         f("_retryButton", &GameManager::_retryButton);
@@ -108,6 +110,10 @@ public:
     void OnNextButton();
     void OnMyRoomButton();
     void OnCloseMyRoom();
+    // Authoring: puts the level `step` entries on (or back) on stage at once.
+    // Only while a level is played or its result shown, never in edit mode;
+    // false when ignored.
+    bool SkipLevel(int step);
 
     // LevelOwner
     void OnLevelComplete() override;
@@ -155,6 +161,11 @@ public:
     Engine::GameObject* Hand() const { return _hand.Get(); }
     Engine::TrailRenderer* Trail() const { return _trailRenderer.Get(); }
     Engine::UI::RectTransform* RetryButton() const { return _retryButton.Get(); }
+    // The level editor inside the authoring environment (null elsewhere, once initialized).
+    LevelEditor* GetLevelEditor() const { return _levelEditor.Get(); }
+    // The authoring overrides of the level table and the material setting
+    // (empty: the A/B parameters decide); set before Initialize.
+    void SetAuthoringOverrides(std::string levelTableName, std::string materialSettingName);
     // Heard on every change of state (programs that drive the game).
     std::function<void(State)> onStateChanged;
 
@@ -183,6 +194,7 @@ public:
         std::vector<Engine::UI::Button*> nextButtons;
         Engine::UI::Button* myRoomButton = nullptr;
         Engine::UI::Text* levelText = nullptr;
+        LevelEditor* levelEditor = nullptr;
     };
     void SetSceneRefs(const SceneRefs& refs);
 
@@ -210,6 +222,7 @@ private:
     Engine::Ref<Engine::Transform> _levelContainer;
     Engine::Ref<Engine::GameObject> _hand;
     Engine::Ref<UserInput> _userInput;
+    Engine::Ref<LevelEditor> _levelEditor;
     Engine::Ref<Engine::TrailRenderer> _trailRenderer;
     Engine::Ref<GoalImageMaker> _goalImageMaker;
     Engine::Ref<Engine::UI::RectTransform> _retryButton;

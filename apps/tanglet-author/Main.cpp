@@ -4,7 +4,9 @@
 
 #include "apps/tanglet-author/AuthorStage.h"
 #include "apps/tanglet-author/Bake.h"
+#include "apps/tanglet-author/Game.h"
 #include "apps/tanglet-author/Play.h"
+#include "apps/tanglet-author/Save.h"
 #include "apps/tanglet-author/Validate.h"
 #include "sdk/common/ProgramOptions.h"
 #include "engine/core/Application.h"
@@ -43,6 +45,11 @@ constexpr const char* kUsage =
     "  bake LEVEL|TABLE        record start and goal poses by simulation, write the level back\n"
     "  validate TABLE          play every level of the table headless and check it; exit 1 on failure\n"
     "  render LEVEL --out PNG  screenshot of the level at its start (--goal: at its goal pose)\n"
+    "  game                    the whole game with the level editor (--table, --setting; --headless)\n"
+    "                          keys: E edit mode (click a body: new rope; drag an anchor), S save the\n"
+    "                          level as its design (--out FILE), N/P next/previous level, Esc quit\n"
+    "  save LEVEL              write the level back as its design (default tools/levels/<name>.json;\n"
+    "                          --out FILE)\n"
     "LEVEL is a resource path (Levels/Level_001) or a table entry (Gimmick_50:0);\n"
     "TABLE is a table name (Gimmick_50) or its resource path (LevelTables/Gimmick_50)";
 
@@ -145,8 +152,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     CommandLine cl("tanglet-author", std::string("The game inside the authoring environment.\n") + kUsage);
     cl.SharedOptions()
-        .Positionals("COMMAND ARGUMENT", 2, 2)
-        .Value("out", "FILE", "render: the PNG to write; play --headless: a screenshot of the last frame")
+        .Positionals("COMMAND ARGUMENT", 1, 2)
+        .Value("out", "FILE", "render: the PNG to write; play --headless: a screenshot of the last frame; "
+                              "save, game: the design file to write")
+        .Value("table", "NAME", "game: the level table to play (default: the A/B test's)")
+        .Flag("edit", "game: start in edit mode")
+        .Value("replay", "FILE", "game --headless: feed the input events of FILE back at their frames")
         .Flag("goal", "render: show the goal pose instead of the start")
         .Value("frames", "N", "play --headless: frames to run (default 300)")
         .Value("setting", "NAME", "play, render: material setting (default: OutlinePink)")
@@ -163,9 +174,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string command = cl.Free()[0];
-    const std::string argument = cl.Free()[1];
-    if (command != "play" && command != "bake" && command != "validate" && command != "render")
+    const std::string argument = cl.Free().size() > 1 ? cl.Free()[1] : "";
+    if (command != "play" && command != "bake" && command != "validate" && command != "render" && command != "game" &&
+        command != "save")
         cl.FailAndExit(fmt::format("unknown command '{}'", command));
+    if (command == "game" && cl.Free().size() > 1) cl.FailAndExit(fmt::format("game takes no argument, not '{}'", argument));
+    if (command != "game" && cl.Free().size() < 2) cl.FailAndExit("expected COMMAND ARGUMENT");
+    if (command != "game" && (cl.Has("table") || cl.Has("edit") || cl.Has("replay")))
+        cl.FailAndExit("options '--table', '--edit' and '--replay' belong to the game command");
     const DisplayChoice display = ProgramStartup::ChooseDisplay(cl);
     const auto frames = cl.GetInteger("frames", 300, 0);
     if (!frames) cl.FailAndExit(cl.Error());
@@ -233,6 +249,31 @@ int main(int argc, char** argv) {
         }
     } else if (command == "render") {
         status = Render(argument, *cl.Get("out"), cl.Has("goal"), display, setting);
+    } else if (command == "save") {
+        status = SaveLevel(argument, cl.Get("out", ""));
+    } else if (command == "game") {
+        std::string problem;
+        if (!display.headless && !ProgramStartup::DisplayServerAvailable())
+            problem = "there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); use --headless";
+        if (problem.empty() && cl.Has("table")) {
+            Runtime lookup(RuntimeOptions());
+            problem = TableProblem(*cl.Get("table"));
+        }
+        if (!problem.empty()) {
+            fmt::print(stderr, "game: {}\n", problem);
+            status = 1;
+        } else {
+            GameOptions options;
+            options.headless = display.headless;
+            options.frames = *frames;
+            options.device = display.profile->name;
+            options.levelTable = TableName(cl.Get("table", ""));
+            options.materialSetting = cl.Get("setting", "");
+            options.out = cl.Get("out", "");
+            options.edit = cl.Has("edit");
+            options.replay = cl.Get("replay", "");
+            status = RunGame(options);
+        }
     } else if (command == "play") {
         const bool headless = display.headless;
         std::string problem;

@@ -255,4 +255,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"BenchUnknownOption", "tanglet-bench", {"--bogus"}, 2, {"unknown option '--bogus'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The game with the level editor and the design writer.
+INSTANTIATE_TEST_SUITE_P(
+    Editor, ProgramContract,
+    ::testing::Values(
+        Case{"GameTakesNoArgument", "tanglet-author", {"game", "Level_001"}, 2, {"game takes no argument"}},
+        Case{"SaveWithoutLevel", "tanglet-author", {"save"}, 2, {"expected COMMAND ARGUMENT"}},
+        Case{"TableOutsideTheGame", "tanglet-author", {"play", "Gimmick_50:0", "--headless", "--table", "Gimmick_50"}, 2,
+             {"belong to the game command"}},
+        Case{"GameMissingTable", "tanglet-author", {"game", "--headless", "--table", "Nope", kAssets}, 1,
+             {"no level table \"Nope\""}},
+        Case{"GameWithoutDisplay", "tanglet-author", {"game", kAssets}, 1, {"no display", "--headless"}, false},
+        Case{"GameHeadlessInEditMode", "tanglet-author", {"game", "--headless", "--edit", "--frames", "20", "--data-dir", "{dir}", kAssets}, 0,
+             {"level 0 (Level_001) on stage"}},
+        Case{"SaveMissingLevel", "tanglet-author", {"save", "Levels/Nope", "--out", "{dir}/x.json", kAssets}, 1,
+             {"Nope.json does not exist"}},
+        Case{"SaveNoLevel", "tanglet-author", {"save", "Templates/Rope", "--out", "{dir}/x.json", kAssets}, 1,
+             {"not a level template"}},
+        Case{"SaveUnderAFile", "tanglet-author", {"save", "Levels/Level_001", "--out", "{file}/x.json", kAssets}, 1,
+             {"plain-file"}},
+        Case{"Save", "tanglet-author", {"save", "Gimmick_50:2", "--out", "{dir}/designs/Level_003.json", kAssets}, 0,
+             {"wrote", "Level_003.json", "4 ropes, 1 props, 6 goal bodies"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

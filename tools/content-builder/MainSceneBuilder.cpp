@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/GoalImageMaker.h"
 #include "game/Studio.h"
 #include "tools/content-builder/Authoring.h"
@@ -156,6 +157,34 @@ Component* AddNamed(GameObject& object, const char* type, const Json& fields, co
     return AddComponentByName(object, type, fields, refs);
 }
 
+// The level editor, with its header low on the floor of the stage, below
+// the puppet and above the banner, where nothing of the game's interface sits. The game hides the
+// header until the authoring program turns edit mode on, and drops the whole
+// object outside the authoring environment.
+Component* BuildLevelEditor(GameObject& canvas) {
+    GameObject* editor = NewObject("Level Editor", &canvas);
+    editor->SetLayer(5);  // "UI"
+    auto& area = editor->AddComponent<UI::RectTransform>();
+    area.SetAnchorMin({0.0f, 0.0f});
+    area.SetAnchorMax({1.0f, 1.0f});
+    area.SetSizeDelta({0.0f, 0.0f});
+    GameObject* header = NewObject("Header", editor);
+    header->SetLayer(5);
+    auto& rect = header->AddComponent<UI::RectTransform>();
+    rect.SetAnchorMin({0.5f, 0.0f});
+    rect.SetAnchorMax({0.5f, 0.0f});
+    rect.SetAnchoredPosition({0.0f, 205.0f});
+    rect.SetSizeDelta({1000.0f, 100.0f});
+    auto& text = header->AddComponent<UI::Text>();
+    text.SetText("EDIT MODE");
+    text.SetFontSize(72.0f);
+    text.SetColor({0.86f, 0.18f, 0.3f, 1.0f});
+    text.SetAlignment(TextAlignment::MiddleCenter);
+    text.SetWrap(false);
+    text.SetRaycastTarget(false);
+    return AddNamed(*editor, "LevelEditor", {{"_headerText", 1}, {"ropeTemplate", "Templates/Rope"}}, {{1, &text}});
+}
+
 }  // namespace
 
 bool WriteMainScene(const std::filesystem::path& assets) {
@@ -207,6 +236,7 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     trailRenderer.SetWidth(0.07f);
     trailRenderer.SetMinVertexDistance(0.01f);
     const Interface ui = BuildInterface(game);
+    Component* levelEditor = BuildLevelEditor(*ui.canvasObject);
     roots.push_back(game);
 
     // The goal image's side: the maker and the goal camera's rig, far below.
@@ -297,6 +327,10 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     if (ui.userInput) {
         refs[19] = ui.userInput;
         fields["_userInput"] = 19;
+    }
+    if (levelEditor) {
+        refs[22] = levelEditor;
+        fields["_levelEditor"] = 22;
     }
     Component* gameManager = AddNamed(*game, "GameManager", fields, refs);
     GameObject* entry = NewObject("Main");
