@@ -24,6 +24,10 @@ namespace Brindle {
 std::string FirebaseWrapper::MakeDefaultCachePath() { return HyperCasual::SaveDataPathUtil::MakeFullPath(CacheFileName); }
 
 bool FirebaseWrapper::LoadCachedRemoteConfig() {
+    // A write cut short by a crash leaves its temporary file next to the
+    // cache, which itself is whole (the rename never happened).
+    if (const int leftovers = Engine::AtomicFile::RemoveLeftoverTemporaries(_remoteConfigCachePath); leftovers > 0)
+        Engine::Log::Info("{}: removed {} temporary file(s) of an interrupted write", _remoteConfigCachePath, leftovers);
     const Engine::FileTextResult read = Engine::AtomicFile::ReadAllText(_remoteConfigCachePath);
     if (!read) {
         if (read.notFound) Engine::Log::Warning(read.error);
