@@ -7,12 +7,11 @@
 
 #include "engine/core/Log.h"
 
-#include "TempFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,11 +42,36 @@ struct StoredFile {
 
 inline void PrintTo(const StoredFile& f, std::ostream* out) { *out << f.name; }
 
+// The folder the rounds write in: in memory where there is such a file
+// system. A SIGKILL leaves the page cache as it was, so a disk adds nothing
+// to what is checked but the cost of every save's sync.
+class KillFolder {
+public:
+    KillFolder() {
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "tanglet-kill-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) _path = pattern;
+    }
+    ~KillFolder() {
+        std::error_code ec;
+        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
+    }
+    KillFolder(const KillFolder&) = delete;
+    KillFolder& operator=(const KillFolder&) = delete;
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
 // Kills a child that saves generation after generation `kills` times, each
 // round at a random moment after its first finished save, and checks the
 // file after every kill.
 inline void KillWhileSaving(const StoredFile& file, int kills) {
-    TempFolder folder;
+    KillFolder folder;
+    ASSERT_FALSE(folder.Path().empty()) << "no folder to write in";
     Engine::Log::SetEcho(false);
     if (file.prepare) file.prepare(folder.Path());
     std::mt19937 rng(20261224);
