@@ -37,13 +37,14 @@ std::optional<nlohmann::json> StoredJson(const uint8_t* data, size_t size) {
     return j;
 }
 
-// The JSON member `name` holds exactly `value`.
+// The JSON number is exactly `value`, whichever way the parser holds it.
 bool Holds(const nlohmann::json& v, int32_t value) {
     if (v.is_number_unsigned()) return value >= 0 && v.get<uint64_t>() == static_cast<uint64_t>(value);
     if (v.is_number_integer()) return v.get<int64_t>() == value;
     return false;
 }
 
+// A missing member reads as a new record's value.
 bool MemberAgrees(const nlohmann::json& j, const char* name, int32_t value, int32_t fallback) {
     auto it = j.find(name);
     return it == j.end() ? value == fallback : Holds(*it, value);
