@@ -42,15 +42,23 @@ std::array<uint8_t, 4> PrefixBytes(int32_t prefix) {
     return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
 }
 
+// A stored number as int32, never narrowed: 4294967299 is no furniture 3.
+int32_t ToInt32(const nlohmann::json& v, std::string_view what) {
+    if (!v.is_number_integer()) throw std::runtime_error(fmt::format("{} is not an integer", what));
+    // Numbers above the signed 64-bit range are held unsigned; read as
+    // signed they would wrap to small negative values.
+    const bool fits = v.is_number_unsigned()
+                          ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                          : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+    if (!fits) throw std::runtime_error(fmt::format("{} is out of range ({})", what, v.dump()));
+    return static_cast<int32_t>(v.get<int64_t>());
+}
+
 int32_t ReadInt(const nlohmann::json& object, const char* name, int32_t fallback) {
     auto it = object.find(name);
     if (it == object.end()) return fallback;
-    if (!it->is_number_integer())
-        throw std::runtime_error(fmt::format("member \"{}\" is not an integer", name));
-    const auto v = it->get<int64_t>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw std::runtime_error(fmt::format("member \"{}\" is out of range", name));
-    return static_cast<int32_t>(v);
+    return ToInt32(*it, fmt::format("member \"{}\"", name));
 }
 
 }  // namespace
@@ -112,18 +120,18 @@ PlayData PlayData::Decode(std::span<const uint8_t> bytes) {
     record.dataVersion = ReadInt(j, "dataVersion", record.dataVersion);
     if (auto it = j.find("unlockedFurnitureIds"); it != j.end()) {
         if (!it->is_array()) throw std::runtime_error("member \"unlockedFurnitureIds\" is not an array");
-        for (size_t i = 0; i < it->size(); ++i) {
-            const auto& v = (*it)[i];
-            if (!v.is_number_integer())
-                throw std::runtime_error(fmt::format("unlockedFurnitureIds[{}] is not an integer", i));
-            record.unlockedFurnitureIds.push_back(v.get<int32_t>());
-        }
+        for (size_t i = 0; i < it->size(); ++i)
+            record.unlockedFurnitureIds.push_back(ToInt32((*it)[i], fmt::format("unlockedFurnitureIds[{}]", i)));
     }
     return record;
 }
 
 PlayData PlayData::Load(int32_t initialDataVersion) {
     const std::string& path = FilePath();
+    // A save cut short by a crash or a kill leaves its temporary file; the
+    // record itself is whole (the rename never happened), the stray goes.
+    if (const int leftovers = Engine::AtomicFile::RemoveLeftoverTemporaries(path); leftovers > 0)
+        Engine::Log::Info(fmt::format("PlayData: removed {} temporary file(s) of an interrupted save of {}", leftovers, path));
     const Engine::FileBytesResult read = Engine::AtomicFile::ReadAllBytes(path);
     if (!read.ok && !read.notFound) {
         Engine::Log::Exception(std::runtime_error(fmt::format("PlayData: {}", read.error)));

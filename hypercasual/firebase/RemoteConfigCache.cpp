@@ -11,12 +11,12 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 namespace Brindle {
 
@@ -24,6 +24,10 @@ namespace Brindle {
 std::string FirebaseWrapper::MakeDefaultCachePath() { return HyperCasual::SaveDataPathUtil::MakeFullPath(CacheFileName); }
 
 bool FirebaseWrapper::LoadCachedRemoteConfig() {
+    // A write cut short by a crash leaves its temporary file next to the
+    // cache, which itself is whole (the rename never happened).
+    if (const int leftovers = Engine::AtomicFile::RemoveLeftoverTemporaries(_remoteConfigCachePath); leftovers > 0)
+        Engine::Log::Info("{}: removed {} temporary file(s) of an interrupted write", _remoteConfigCachePath, leftovers);
     const Engine::FileTextResult read = Engine::AtomicFile::ReadAllText(_remoteConfigCachePath);
     if (!read) {
         if (read.notFound) Engine::Log::Warning(read.error);
@@ -42,13 +46,16 @@ bool FirebaseWrapper::LoadCachedRemoteConfig() {
         return false;
     }
     _config.clear();
+    // By key, so that a file of many items loads in time linear in its size.
+    std::unordered_map<std::string, size_t> indexOf;
+    indexOf.reserve(data.items.size());
     for (ConfigDataItem& item : data.items) {
-        auto it = std::find_if(_config.begin(), _config.end(), [&](const ConfigDataItem& c) { return c.key == item.key; });
-        if (it == _config.end()) {
+        const auto [it, first] = indexOf.try_emplace(item.key, _config.size());
+        if (first) {
             _config.push_back(std::move(item));
         } else {
             Engine::Log::Warning("{}: key \"{}\" appears more than once; the last value is used", _remoteConfigCachePath, item.key);
-            it->stringValue = std::move(item.stringValue);
+            _config[it->second].stringValue = std::move(item.stringValue);
         }
     }
     DumpRemoteConfig();

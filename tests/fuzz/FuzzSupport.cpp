@@ -1,5 +1,6 @@
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -7,6 +8,8 @@
 #include "engine/render/Camera.h"
 
 #include <stdlib.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <memory>
@@ -63,7 +66,25 @@ const fs::path& PutInput(const std::string& relative, const uint8_t* data, size_
     return w.root;
 }
 
+void Check(bool holds, const char* condition, const char* file, int line) {
+    if (holds) return;
+    std::fprintf(stderr, "%s:%d: broken: %s\n", file, line, condition);
+    ::abort();
+}
+
 const fs::path& Scratch() { return TheWorld().scratch; }
+
+const fs::path& DataFolder() {
+    static const fs::path folder = [] {
+        const fs::path data = TheWorld().scratch / "data";
+        fs::create_directories(data);
+        static Engine::Application* app = new Engine::Application;  // outlives the engine's statics, as the world does
+        app->SetPersistentDataPath(data.string());
+        Engine::Application::SetCurrent(app);
+        return data;
+    }();
+    return folder;
+}
 
 void ForgetAssets() {
     while (Engine::Resources::UnloadUnusedAssets() > 0) {

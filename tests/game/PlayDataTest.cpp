@@ -115,6 +115,8 @@ TEST_F(PlayDataTest, DamagedFilesLoadAsANewRecordAfterOneExceptionAndStayOnDisk)
         {"a string for a number", scrambled(R"({"gemAmount":"5"})")},
         {"ids not numbers", scrambled(R"({"unlockedFurnitureIds":["a"]})")},
         {"out of range", scrambled(R"({"gemAmount":99999999999})")},
+        {"an id out of range", scrambled(R"({"unlockedFurnitureIds":[3,2187483647]})")},
+        {"beyond the signed 64-bit range", scrambled(R"({"gemAmount":18446744073709551615})")},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -145,6 +147,16 @@ TEST_F(PlayDataTest, FailedSaveIsLoggedAndKeepsTheOldFile) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(log.Count(Engine::LogLevel::Exception), 1u);
     EXPECT_EQ(ReadFile(), before);
+}
+
+TEST_F(PlayDataTest, LoadClearsTheTemporaryFileOfASaveCutShortAndKeepsTheRecord) {
+    const PlayData saved{40, 3, 1, {2, 9}};
+    ASSERT_TRUE(saved.Save());
+    const fs::path stray = dir / "tgplaydata.tmp-Ab12Cd";  // a save killed before its rename
+    std::ofstream(stray, std::ios::binary) << "half";
+    EXPECT_EQ(PlayData::Load(1), saved);
+    EXPECT_FALSE(fs::exists(stray));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Exception), 0u);
 }
 
 TEST(PlayDataXor, RepeatsTheKeyOverLongerData) {

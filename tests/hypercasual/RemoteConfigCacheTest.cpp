@@ -113,6 +113,15 @@ TEST_F(RemoteConfigCacheTest, MissingOrDamagedCacheLeavesAnEmptyTable) {
     }
 }
 
+TEST_F(RemoteConfigCacheTest, LoadClearsTheTemporaryFileOfAWriteCutShortAndKeepsTheCache) {
+    WriteCache(kCache);
+    const auto stray = folder.Write("data/" + std::string(FirebaseWrapper::CacheFileName) + ".tmp-Xy12Zw", "{\"ite");
+    auto firebase = Make();
+    EXPECT_TRUE(firebase->RemoteConfigReady());
+    EXPECT_EQ(firebase->GetConfigInt("interval", 0), 12);
+    EXPECT_FALSE(std::filesystem::exists(stray));
+}
+
 TEST_F(RemoteConfigCacheTest, RepeatedKeyInAHandEditedFileKeepsTheLastValue) {
     WriteCache(R"({"items": [{"key": "a", "stringValue": "1"}, {"key": "b", "stringValue": "2"}, {"key": "a", "stringValue": "3"}]})");
     Engine::LogCapture log;
