@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
         .Value("out", "FILE", "render, sheet: the PNG to write; play --headless: a screenshot of the last frame")
         .Flag("goal", "render: show the goal pose instead of the start")
         .Value("frames", "N", "play --headless: frames to run (default 300)")
-        .Value("setting", "NAME", "play, render: material setting (default: OutlinePink)")
+        .Value("setting", "NAME", "play, render, sheet: material setting (default: OutlinePink)")
         .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)")
         .Value("jobs", "N", "validate: worker processes (default: one per core; 1: in this process)");
     ProgramStartup::AddDisplayOptions(cl);

@@ -143,6 +143,11 @@ TEST(AuthorValidate, WorkersReportWhatOneProcessReports) {
     EXPECT_NE(rows[4].find("2 of 3 levels pass"), std::string::npos) << rows[4];
     EXPECT_EQ(Verdicts(parallel.output), rows) << parallel.output;
     EXPECT_NE(parallel.output.find("with 3 jobs"), std::string::npos) << parallel.output;
+
+    // One entry of the table on its own: its row as in the table, no table check.
+    const Outcome one = content.Author({"validate", "OneFails:1", "--orders", "2"});
+    EXPECT_EQ(one.status, 1) << one.output;
+    EXPECT_EQ(Verdicts(one.output), (std::vector<std::string>{rows[1], "0 of 1 levels pass"})) << one.output;
 }
 
 struct PoseCase {
