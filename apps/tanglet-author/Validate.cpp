@@ -227,8 +227,9 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             cutOk = cutOk && t.stage.CutRope(*cuts[k]);
         }
         const double lastCut = t.Now();
-        while (t.stage.Reports().complete.empty() && t.stage.Reports().deadlock.empty() &&
-               t.Now() - lastCut <= s.completeWithin)
+        // A cut that failed, or was taken for a wrong one, has decided the order already.
+        while (cutOk && t.stage.Reports().fail.empty() && t.stage.Reports().complete.empty() &&
+               t.stage.Reports().deadlock.empty() && t.Now() - lastCut <= s.completeWithin)
             t.Run(s.step, s.step);
         const auto& reports = t.stage.Reports();
         if (!cutOk) {

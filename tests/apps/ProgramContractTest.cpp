@@ -191,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"cannot write", "is not a folder"}},
         Case{"SheetIntoMissingFolder", "tanglet-author", {"sheet", "Gimmick_50", "--out", "{dir}/none/x.png", kAssets}, 1,
              {"cannot write", "does not exist"}},
+        Case{"SheetWithAMissingLevel", "tanglet-author", {"sheet", "Hole", "--out", "{dir}/x.png", kAssets}, 1,
+             {"#1 Levels/Missing", "Missing.json does not exist", "wrote"}},
         Case{"SheetOntoAFolder", "tanglet-author", {"sheet", "Gimmick_50", "--out", "{dir}", kAssets}, 1, {"is a folder"}},
         Case{"InterruptedSheet", "tanglet-author", {"sheet", "Gimmick_50", "--out", "{dir}/x.png", kAssets}, 1,
              {"stopped by signal 15", "nothing written"}, true, "sheet: #1", SIGTERM}),
