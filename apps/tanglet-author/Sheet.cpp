@@ -90,7 +90,8 @@ std::vector<Image> RenderTexts(const std::vector<TextBox>& boxes, const ShotOpti
         return out;
     }
     const int screenWidth = Screen::Width(), screenHeight = Screen::Height();
-    constexpr float kPaddingX = 10.0f, kPaddingY = 6.0f;
+    // Lines apart by a little more than their height: an underscore reaches to the line below.
+    constexpr float kPaddingX = 10.0f, kPaddingY = 5.0f, kLineGap = 4.0f;
     for (size_t next = 0; next < boxes.size();) {
         UiDrawList list;
         std::vector<std::pair<size_t, int>> placed;  // box, bottom y on the screen
@@ -109,7 +110,7 @@ std::vector<Image> RenderTexts(const std::vector<TextBox>& boxes, const ShotOpti
                 style.color = line.color;
                 style.wrap = false;
                 font->Draw(list, line.text, {kPaddingX, lineTop - height, float(box.width) - kPaddingX, height}, style);
-                lineTop -= height;
+                lineTop -= height + kLineGap;
             }
             placed.emplace_back(next, bottom);
             top = bottom;
