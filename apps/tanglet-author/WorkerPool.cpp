@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
 #include <thread>
@@ -101,7 +102,17 @@ std::string DescribeEnd(int status) {
     ::close(output);
     uint64_t item = 0;
     while (!Engine::QuitSignals::Received() && ReadAll(tasks, &item, sizeof item)) {
-        const std::string payload = work(size_t(item));
+        std::string payload;
+        // Nothing may unwind past here: above lies the parent's own code.
+        try {
+            payload = work(size_t(item));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "worker: %s\n", e.what());
+            std::fflush(stderr);
+            ::_exit(70);
+        } catch (...) {
+            ::_exit(70);
+        }
         std::fflush(stdout);
         std::fflush(stderr);
         const FrameHeader header{item, payload.size()};
