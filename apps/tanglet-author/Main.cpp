@@ -1,13 +1,16 @@
 // tanglet-author: the game inside the authoring environment. Plays a level
 // in a window (or headless for scripted runs), bakes levels' start and goal
-// poses, validates level tables by simulation and renders screenshots.
+// poses, validates level tables by simulation, renders screenshots and
+// contact sheets of whole tables.
 
 #include "apps/tanglet-author/AuthorStage.h"
 #include "apps/tanglet-author/Bake.h"
 #include "apps/tanglet-author/Game.h"
 #include "apps/tanglet-author/Play.h"
 #include "apps/tanglet-author/Save.h"
+#include "apps/tanglet-author/Sheet.h"
 #include "apps/tanglet-author/Validate.h"
+#include "apps/tanglet-author/WorkerPool.h"
 #include "sdk/common/ProgramOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
@@ -43,13 +46,15 @@ constexpr const char* kUsage =
     "commands:\n"
     "  play LEVEL              play in a window (--headless: scripted, see --frames and --out)\n"
     "  bake LEVEL|TABLE        record start and goal poses by simulation, write the level back\n"
-    "  validate TABLE          play every level of the table headless and check it; exit 1 on failure\n"
+    "  validate TABLE|LEVEL    play every level of the table (or one level) headless and check it;\n"
+    "                          exit 1 on failure (--jobs N: worker processes, default one per core)\n"
     "  render LEVEL --out PNG  screenshot of the level at its start (--goal: at its goal pose)\n"
     "  game                    the whole game with the level editor (--table, --setting; --headless)\n"
     "                          keys: E edit mode (click a body: new rope; drag an anchor), S save the\n"
     "                          level as its design (--out FILE), N/P next/previous level, Esc quit\n"
     "  save LEVEL              write the level back as its design (default tools/levels/<name>.json;\n"
     "                          --out FILE)\n"
+    "  sheet TABLE --out PNG   contact sheet: the start and the goal of every level of the table\n"
     "LEVEL is a resource path (Levels/Level_001) or a table entry (Gimmick_50:0);\n"
     "TABLE is a table name (Gimmick_50) or its resource path (LevelTables/Gimmick_50)";
 
@@ -101,47 +106,44 @@ bool IsTable(const std::string& name) {
     return std::filesystem::exists(Resources::FileFor("LevelTables/" + name, ".json"), ec);
 }
 
+// A table by its resource path or by a bare name; anything else with a
+// slash is a level.
+bool NamesTable(const std::string& name) {
+    return name.find(':') == std::string::npos && (name.starts_with("LevelTables/") || name.find('/') == std::string::npos);
+}
+
 int Render(const std::string& level, const std::string& out, bool goal, DisplayChoice display,
            const std::string& setting) {
     Runtime runtime(RuntimeOptions());
-    display.headless = true;
-    if (!ProgramStartup::SetUpScreen(display, "render", true)) return 1;
     if (level.find(':') != std::string::npos)
         if (const std::string problem = TableProblem(level.substr(0, level.find(':'))); !problem.empty()) {
             fmt::print(stderr, "render: {}\n", problem);
             return 1;
         }
-    AuthorStage stage(setting);
-    for (const std::string& problem : stage.Problems()) fmt::print(stderr, "render: {}\n", problem);
-    if (!stage.Problems().empty()) return 1;
-    auto levelTemplate = LoadLevelTemplate(level);
-    if (!levelTemplate) {
-        fmt::print(stderr, "render: {}\n", LevelProblem(level));
-        return 1;
+    return RenderLevel(level, out, goal, {display, setting});
+}
+
+// The levels `validate` checks: a whole table, one entry of it, or a level.
+std::string ValidationEntries(const std::string& argument, std::vector<ValidationEntry>& entries, bool& wholeTable) {
+    Runtime lookup(RuntimeOptions());
+    wholeTable = false;
+    if (const size_t colon = argument.find(':'); colon != std::string::npos) {
+        if (std::string problem = TableProblem(argument.substr(0, colon)); !problem.empty()) return problem;
+        const auto table = LevelTable::Load(TableName(argument.substr(0, colon)));
+        const int index = table->GetActualLevelIndex(int(*CommandLine::ParseInteger(argument.substr(colon + 1), 0)));
+        entries = {{table->Entries()[size_t(index)].loadPath, index + 1}};
+        return {};
     }
-    if (!stage.Load(levelTemplate)) {
-        fmt::print(stderr, "render: {}\n", LevelProblem(level));
-        return 1;
+    if (NamesTable(argument)) {
+        if (std::string problem = TableProblem(argument); !problem.empty()) return problem;
+        const std::vector<std::string> levels = LevelsOfTable(argument);
+        for (size_t i = 0; i < levels.size(); ++i) entries.push_back({levels[i], int(i) + 1});
+        wholeTable = true;
+        return {};
     }
-    runtime.RunFrames(3, 0.02f);
-    if (goal) {
-        for (const Ref<Rope>& rope : stage.GetLevel()->SurplusRopes())
-            if (rope) {
-                stage.CutRope(*rope);
-                runtime.RunFrames(3, 0.02f);
-            }
-        // The pieces fade in 2 s; the pose settles within the level's checks.
-        for (int i = 0; i < 600 && stage.Reports().complete.empty(); ++i) runtime.Frame(0.02f);
-        runtime.RunFrames(120, 0.02f);
-    }
-    runtime.Frame(0.02f);
-    const Image shot = RenderSystem::Current().CaptureScreen();
-    if (shot.Empty() || !shot.WritePng(out)) {
-        fmt::print(stderr, "render: could not write {}\n", out);
-        return 1;
-    }
-    fmt::print("wrote {} ({}x{}): {} at its {}\n", out, shot.Width(), shot.Height(), level, goal ? "goal" : "start");
-    return 0;
+    if (std::string problem = LevelProblem(argument); !problem.empty()) return problem;
+    entries = {{argument, 0}};
+    return {};
 }
 
 }  // namespace
@@ -153,15 +155,16 @@ int main(int argc, char** argv) {
     CommandLine cl("tanglet-author", std::string("The game inside the authoring environment.\n") + kUsage);
     cl.SharedOptions()
         .Positionals("COMMAND ARGUMENT", 1, 2)
-        .Value("out", "FILE", "render: the PNG to write; play --headless: a screenshot of the last frame; "
+        .Value("out", "FILE", "render, sheet: the PNG to write; play --headless: a screenshot of the last frame; "
                               "save, game: the design file to write")
         .Value("table", "NAME", "game: the level table to play (default: the A/B test's)")
         .Flag("edit", "game: start in edit mode")
         .Value("replay", "FILE", "game --headless: feed the input events of FILE back at their frames")
         .Flag("goal", "render: show the goal pose instead of the start")
         .Value("frames", "N", "play --headless: frames to run (default 300)")
-        .Value("setting", "NAME", "play, render: material setting (default: OutlinePink)")
-        .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)");
+        .Value("setting", "NAME", "play, render, sheet: material setting (default: OutlinePink)")
+        .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)")
+        .Value("jobs", "N", "validate: worker processes (default: one per core; 1: in this process)");
     ProgramStartup::AddDisplayOptions(cl);
     if (!cl.Parse(argc, argv)) cl.FailAndExit(cl.Error());
     const std::filesystem::path root = AssetsRootOf(cl);
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
     const std::string command = cl.Free()[0];
     const std::string argument = cl.Free().size() > 1 ? cl.Free()[1] : "";
     if (command != "play" && command != "bake" && command != "validate" && command != "render" && command != "game" &&
-        command != "save")
+        command != "save" && command != "sheet")
         cl.FailAndExit(fmt::format("unknown command '{}'", command));
     if (command == "game" && cl.Free().size() > 1) cl.FailAndExit(fmt::format("game takes no argument, not '{}'", argument));
     if (command != "game" && cl.Free().size() < 2) cl.FailAndExit("expected COMMAND ARGUMENT");
@@ -187,6 +190,8 @@ int main(int argc, char** argv) {
     if (!frames) cl.FailAndExit(cl.Error());
     const auto orders = cl.GetInteger("orders", 20, 1, std::numeric_limits<int>::max());
     if (!orders) cl.FailAndExit(cl.Error());
+    const auto jobs = cl.GetInteger("jobs", WorkerPool::ProcessorCount(), 1, 1024);
+    if (!jobs) cl.FailAndExit(cl.Error());
     if (const size_t colon = argument.find(':'); colon != std::string::npos &&
                                                  !CommandLine::ParseInteger(argument.substr(colon + 1), 0, std::numeric_limits<int>::max()))
         cl.FailAndExit(fmt::format("'{}': expected <table>:<index> with an index from 0 to {}", argument,
@@ -198,7 +203,7 @@ int main(int argc, char** argv) {
     const std::string setting = cl.Get("setting", ABTestParameters::defaultMaterialSettingName);
     if (std::find(settingNames.begin(), settingNames.end(), setting) == settingNames.end())
         cl.FailAndExit(fmt::format("unknown material setting '{}' (known: {})", setting, Joined(settingNames)));
-    if (command == "render" && !cl.Has("out")) cl.FailAndExit("render needs --out FILE.png");
+    if ((command == "render" || command == "sheet") && !cl.Has("out")) cl.FailAndExit(command + " needs --out FILE.png");
 
     Application app;
     app.SetIsEditor(true);
@@ -209,15 +214,31 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (command == "validate") {
-        Runtime lookup(RuntimeOptions());
-        const std::string problem = TableProblem(argument);
+        // Read before the workers fork: they start from what is known here.
+        std::vector<ValidationEntry> entries;
+        bool wholeTable = false;
+        const std::string problem = ValidationEntries(argument, entries, wholeTable);
         if (!problem.empty()) {
             fmt::print(stderr, "validate: {}\n", problem);
             status = 1;
         } else {
             ValidateSettings settings;
             settings.orders = static_cast<int>(*orders);
-            status = ValidateTable(argument, settings) == 0 ? 0 : 1;
+            status = ValidateLevels(entries, settings, {static_cast<int>(*jobs), wholeTable});
+        }
+    } else if (command == "sheet") {
+        std::string problem;
+        if (!NamesTable(argument)) {
+            problem = fmt::format("'{}' is not a level table: a sheet shows a whole table (Gimmick_50)", argument);
+        } else {
+            Runtime lookup(RuntimeOptions());
+            problem = TableProblem(argument);
+        }
+        if (!problem.empty()) {
+            fmt::print(stderr, "sheet: {}\n", problem);
+            status = 1;
+        } else {
+            status = WriteSheet(argument, *cl.Get("out"), {display, setting});
         }
     } else if (command == "bake") {
         std::vector<std::string> levels;

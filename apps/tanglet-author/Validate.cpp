@@ -1,17 +1,29 @@
 #include "apps/tanglet-author/Validate.h"
 
 #include "apps/tanglet-author/AuthorStage.h"
+#include "apps/tanglet-author/WorkerPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Cloth.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "game/Balloon.h"
+#include "game/FixedJointInitializer.h"
+#include "game/Flowerpot.h"
+#include "game/Marionette.h"
 #include "game/Rope.h"
+#include "game/WateringCan.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
 
 namespace Tanglet::Author {
@@ -23,20 +35,37 @@ namespace {
 // Every body slower than this for this long: nothing more will happen.
 constexpr float kStillSpeed = 0.05f;   // m/s
 constexpr double kStillSeconds = 1.0;  // s
+// How long a completed level may take to come to rest for its goal pose.
+constexpr double kPoseSettleSeconds = 5.0;  // s
 
-// One fresh world with the level on stage.
+// One fresh world with the level on stage. The template is shared between
+// the trials of a level: each instantiates it anew, so parsing it once
+// changes nothing the trials see.
 struct Trial {
     Runtime runtime{RuntimeOptions()};
     AuthorStage stage;
     bool ok = false;
-    explicit Trial(const std::string& levelPath) {
+    Trial(const std::string& levelPath, std::shared_ptr<Template>& levelTemplate) {
         stage.SetDrawing(false);
-        auto levelTemplate = Resources::Load<Template>(levelPath);
+        if (!levelTemplate) levelTemplate = Resources::Load<Template>(levelPath);
         ok = levelTemplate && stage.Load(levelTemplate);
     }
     Level& level() { return *stage.GetLevel(); }
     void Run(float seconds, float step) { runtime.RunFrames(std::max(1, int(seconds / step + 0.5f)), step); }
     double Now() const { return Time::GameTime(); }
+    // Runs until every body has been still for kStillSeconds; false after `limit` s.
+    bool RunUntilStill(double limit, float step, const std::function<bool()>& stopEarly = {}) {
+        const double from = Now();
+        double stillSince = -1.0;
+        while (Now() - from <= limit) {
+            Run(step, step);
+            if (stopEarly && stopEarly()) return false;
+            if (!stage.AtRest(kStillSpeed)) stillSince = -1.0;
+            else if (stillSince < 0.0) stillSince = Now();
+            if (stillSince >= 0.0 && Now() - stillSince >= kStillSeconds) return true;
+        }
+        return false;
+    }
 };
 
 std::vector<Rope*> KeptRopes(Level& level) {
@@ -49,7 +78,77 @@ std::vector<Rope*> KeptRopes(Level& level) {
     return kept;
 }
 
+std::string Sequence(const std::vector<Rope*>& ropes) {
+    std::string sequence;
+    for (Rope* r : ropes) sequence += (sequence.empty() ? "" : ", ") + r->GetGameObject().Name();
+    return sequence;
+}
+
+int CountProps(Level& level) {
+    return int(level.GetComponentsInChildren<Balloon>().size() + level.GetComponentsInChildren<FixedJointInitializer>().size() +
+               level.GetComponentsInChildren<WateringCan>().size() + level.GetComponentsInChildren<Flowerpot>().size() +
+               level.GetComponentsInChildren<Cloth>().size());
+}
+
+std::vector<Vector2> ScreenCurve(const Rope& rope, const Camera& camera) {
+    std::vector<Vector2> curve;
+    if (const LineRenderer* line = rope.GetLineRenderer())
+        for (int i = 0; i < line->PositionCount(); ++i) {
+            const Vector3 p = camera.WorldToScreenPoint(line->WorldPosition(i));
+            curve.emplace_back(p.x, p.y);
+        }
+    return curve;
+}
+
+bool CurvesCross(const std::vector<Vector2>& a, const std::vector<Vector2>& b) {
+    for (size_t i = 1; i < a.size(); ++i)
+        for (size_t k = 1; k < b.size(); ++k)
+            if (Rope::IsCrossing(a[i - 1], a[i], b[k - 1], b[k])) return true;
+    return false;
+}
+
+// Surplus ropes that cross another rope on screen: the player has to place
+// the stroke beside the crossing.
+int CountCrossings(Trial& t) {
+    const Camera* camera = t.stage.GetCamera();
+    if (!camera) return 0;
+    std::vector<std::pair<const Rope*, std::vector<Vector2>>> curves;
+    for (const Ref<Rope>& r : t.level().Ropes())
+        if (r) curves.emplace_back(r.Get(), ScreenCurve(*r, *camera));
+    int crossings = 0;
+    for (const Ref<Rope>& surplus : t.level().SurplusRopes()) {
+        const auto own = std::find_if(curves.begin(), curves.end(), [&](const auto& c) { return c.first == surplus.Get(); });
+        if (own == curves.end()) continue;
+        if (std::any_of(curves.begin(), curves.end(),
+                        [&](const auto& c) { return c.first != own->first && CurvesCross(own->second, c.second); }))
+            ++crossings;
+    }
+    return crossings;
+}
+
+std::string PathBelow(const Transform& root, const Transform& t) {
+    std::string path;
+    for (const Transform* p = &t; p && p != &root; p = p->Parent())
+        path = path.empty() ? p->GetGameObject().Name() : p->GetGameObject().Name() + "/" + path;
+    return path;
+}
+
+// Where every body of the puppet is now, in level space.
+GoalPose PuppetPose(Level& level) {
+    GoalPose pose;
+    const Transform& space = level.GetTransform();
+    for (Marionette* puppet : level.GetComponentsInChildren<Marionette>())
+        for (Rigidbody* body : puppet->GetComponentsInChildren<Rigidbody>())
+            pose.bodies.push_back({PathBelow(puppet->GetTransform(), body->GetTransform()),
+                                   space.InverseTransformPoint(body->GetTransform().Position())});
+    return pose;
+}
+
 }  // namespace
+
+float LevelVerdict::Difficulty() const {
+    return float(surplus) + 0.5f * float(kept) + float(crossings) + float(props) + OrderSpread();
+}
 
 LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings& s) {
     LevelVerdict v;
@@ -57,10 +156,14 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
     auto note = [&](std::string problem) {
         if (v.problem.empty()) v.problem = std::move(problem);
     };
+    std::shared_ptr<Template> levelTemplate;
 
-    // The first check comes 0.3 s after the start and must not find the goal met.
+    // The start, then a wrong cut and every rope cut. The first check comes
+    // 0.3 s after the start and must not find the goal met; a rope the level
+    // wants kept is cut at 0.4 s and reported as a wrong cut once, a second
+    // wrong cut not again; once every rope is cut the level deadlocks.
     {
-        Trial t(levelPath);
+        Trial t(levelPath, levelTemplate);
         if (!t.ok) {
             const std::string problem = LevelProblem(levelPath);
             note(problem.empty() ? "not a level template" : problem);
@@ -72,11 +175,37 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
         for (const Level::GoalPosition& g : t.level().GoalPositions())
             if (!g.transform) note("a goal entry names no transform");
         if (!v.problem.empty()) return v;
+        const std::vector<Rope*> kept = KeptRopes(t.level());
         v.ropes = int(t.level().Ropes().size());
         v.surplus = int(t.level().SurplusRopes().size());
+        v.kept = int(kept.size());
+        v.props = CountProps(t.level());
         t.Run(0.32f, s.step);
         v.startOk = t.stage.Reports().complete.empty();
         if (!v.startOk) note("complete at the first check");
+        v.crossings = CountCrossings(t);
+        if (!kept.empty()) {
+            t.Run(0.08f, s.step);
+            const bool cut = t.stage.CutRope(*kept.front());
+            t.Run(s.step, s.step);
+            v.failOk = cut && t.stage.Reports().fail.size() == 1;
+            if (!v.failOk) note("a wrong cut was not reported as OnLevelFail");
+            bool cutAll = cut;
+            for (const Ref<Rope>& r : t.level().Ropes()) {
+                if (!r || r->HasBeenCut()) continue;
+                cutAll = t.stage.CutRope(*r) && cutAll;
+                t.Run(0.1f, s.step);
+            }
+            // The check after the last cut reports the deadlock; nothing can follow it.
+            const double lastCut = t.Now();
+            while (t.stage.Reports().deadlock.empty() && t.Now() - lastCut < 0.7) t.Run(s.step, s.step);
+            if (v.failOk && t.stage.Reports().fail.size() != 1) {
+                v.failOk = false;
+                note("a second wrong cut was reported as OnLevelFail again");
+            }
+            v.deadlockOk = cutAll && t.stage.Reports().deadlock.size() == 1 && t.stage.Reports().complete.empty();
+            if (!v.deadlockOk) note(cutAll ? "no deadlock after every rope was cut" : "a rope could not be cut");
+        }
         v.simulatedSeconds += t.Now();
     }
 
@@ -85,7 +214,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             note(fmt::format("stopped by signal {} before order {}", QuitSignals::Received(), order));
             return v;
         }
-        Trial t(levelPath);
+        Trial t(levelPath, levelTemplate);
         std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
         std::uniform_real_distribution<float> gap(0.05f, 1.0f);
         std::vector<Rope*> cuts;
@@ -98,15 +227,13 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             cutOk = cutOk && t.stage.CutRope(*cuts[k]);
         }
         const double lastCut = t.Now();
-        std::string sequence;
-        for (Rope* r : cuts) sequence += (sequence.empty() ? "" : ", ") + r->GetGameObject().Name();
-        while (t.stage.Reports().complete.empty() && t.stage.Reports().deadlock.empty() &&
-               t.Now() - lastCut <= s.completeWithin)
+        // A cut that failed, or was taken for a wrong one, has decided the order already.
+        while (cutOk && t.stage.Reports().fail.empty() && t.stage.Reports().complete.empty() &&
+               t.stage.Reports().deadlock.empty() && t.Now() - lastCut <= s.completeWithin)
             t.Run(s.step, s.step);
-        v.simulatedSeconds += t.Now();
         const auto& reports = t.stage.Reports();
         if (!cutOk) {
-            note(fmt::format("order {} ({}): {}", order, sequence,
+            note(fmt::format("order {} ({}): {}", order, Sequence(cuts),
                              t.level().GameOver() ? "complete before every surplus rope was cut"
                                                   : "a surplus rope could not be cut by a stroke"));
         } else if (!reports.fail.empty()) {
@@ -123,17 +250,24 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
                                         g.CurrentSpeed());
                 }
             }
-            note(fmt::format("order {} ({}): not complete {} s after the last cut ({})", order, sequence,
+            note(fmt::format("order {} ({}): not complete {} s after the last cut ({})", order, Sequence(cuts),
                              s.completeWithin, worst));
         } else {
             const float after = float(reports.complete.front() - lastCut);
             if (after <= s.completeWithin) {
-                ++v.ordersOk;
+                v.fastestSeconds = v.ordersOk == 0 ? after : std::min(v.fastestSeconds, after);
                 v.worstSeconds = std::max(v.worstSeconds, after);
+                ++v.ordersOk;
+                // The goal pose of the level: this trial played on until the puppet rests.
+                if (order == 0) {
+                    t.RunUntilStill(kPoseSettleSeconds, s.step);
+                    v.goalPose = PuppetPose(t.level());
+                }
             } else {
                 note(fmt::format("order {}: complete only {:.1f} s after the last cut", order, after));
             }
         }
+        v.simulatedSeconds += t.Now();
     }
 
     // Not won by accident: with any one surplus rope left intact, cutting the
@@ -141,7 +275,11 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
     // has come to rest without completing is done with.
     for (size_t keep = 0; keep < size_t(v.surplus) && v.intactOk; ++keep) {
         for (int order = 0; order < s.orders && v.intactOk; ++order) {
-            Trial t(levelPath);
+            if (QuitSignals::Received()) {
+                note(fmt::format("stopped by signal {} with surplus rope {} intact", QuitSignals::Received(), keep));
+                return v;
+            }
+            Trial t(levelPath, levelTemplate);
             std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
             std::uniform_real_distribution<float> gap(0.05f, 1.0f);
             const Rope* intact = t.level().SurplusRopes()[keep].Get();
@@ -156,90 +294,183 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
                 if (k > 0) t.Run(gap(rng), s.step);
                 t.stage.CutRope(*cuts[k]);
             }
-            const double lastCut = t.Now();
-            double restSince = -1.0;
-            while (t.stage.Reports().complete.empty() && t.Now() - lastCut <= s.completeWithin) {
-                t.Run(s.step, s.step);
-                if (!t.stage.AtRest(kStillSpeed)) restSince = -1.0;
-                else if (restSince < 0.0) restSince = t.Now();
-                if (restSince >= 0.0 && t.Now() - restSince >= kStillSeconds) break;
-            }
+            auto completed = [&] { return !t.stage.Reports().complete.empty(); };
+            if (!completed()) t.RunUntilStill(s.completeWithin, s.step, completed);
             v.simulatedSeconds += t.Now();
-            if (!t.stage.Reports().complete.empty()) {
-                std::string sequence;
-                for (Rope* r : cuts) sequence += (sequence.empty() ? "" : ", ") + r->GetGameObject().Name();
+            if (completed()) {
                 v.intactOk = false;
                 note(fmt::format("complete with surplus rope {} intact (order {}: {})", intact->GetGameObject().Name(),
-                                 order, sequence.empty() ? "nothing cut" : sequence));
+                                 order, cuts.empty() ? "nothing cut" : Sequence(cuts)));
             }
-        }
-    }
-
-    // A rope the level wants kept: the first cut of one is reported, once.
-    {
-        Trial t(levelPath);
-        const std::vector<Rope*> kept = KeptRopes(t.level());
-        if (!kept.empty()) {
-            t.Run(0.4f, s.step);
-            const bool cut = t.stage.CutRope(*kept.front());
-            t.Run(s.step, s.step);
-            v.failOk = cut && t.stage.Reports().fail.size() == 1;
-            if (!v.failOk) note("a wrong cut was not reported as OnLevelFail");
-            v.simulatedSeconds += t.Now();
-        }
-    }
-
-    // Every rope cut: a level whose goal needs a rope ends in deadlock.
-    {
-        Trial t(levelPath);
-        if (!KeptRopes(t.level()).empty()) {
-            t.Run(0.4f, s.step);
-            bool cutAll = true;
-            std::vector<Rope*> all;
-            for (const Ref<Rope>& r : t.level().Ropes())
-                if (r) all.push_back(r.Get());
-            for (Rope* r : all) {
-                cutAll = cutAll && (r->HasBeenCut() || t.stage.CutRope(*r));
-                t.Run(0.1f, s.step);
-            }
-            t.Run(0.7f, s.step);
-            v.deadlockOk = cutAll && t.stage.Reports().deadlock.size() == 1 && t.stage.Reports().complete.empty();
-            if (!v.deadlockOk) note(cutAll ? "no deadlock after every rope was cut" : "a rope could not be cut");
-            v.simulatedSeconds += t.Now();
         }
     }
     return v;
 }
 
-int ValidateTable(const std::string& table, const ValidateSettings& s) {
-    const std::vector<std::string> levels = LevelsOfTable(table);
-    if (levels.empty()) {
-        fmt::print(stderr, "validate: no levels in table \"{}\"\n", table);
+// ---- verdicts as text ---------------------------------------------------------
+
+std::string EncodeVerdict(const LevelVerdict& v) {
+    nlohmann::json pose = nlohmann::json::array();
+    for (const GoalPose::Body& b : v.goalPose.bodies) pose.push_back({b.name, b.position.x, b.position.y, b.position.z});
+    const nlohmann::json j = {{"level", v.level},
+                              {"ropes", v.ropes},
+                              {"surplus", v.surplus},
+                              {"kept", v.kept},
+                              {"props", v.props},
+                              {"crossings", v.crossings},
+                              {"startOk", v.startOk},
+                              {"ordersOk", v.ordersOk},
+                              {"fastestSeconds", v.fastestSeconds},
+                              {"worstSeconds", v.worstSeconds},
+                              {"failOk", v.failOk},
+                              {"deadlockOk", v.deadlockOk},
+                              {"intactOk", v.intactOk},
+                              {"goalPose", pose},
+                              {"simulatedSeconds", v.simulatedSeconds},
+                              {"problem", v.problem}};
+    return j.dump();
+}
+
+std::optional<LevelVerdict> DecodeVerdict(const std::string& text) {
+    try {
+        const nlohmann::json j = nlohmann::json::parse(text);
+        LevelVerdict v;
+        j.at("level").get_to(v.level);
+        j.at("ropes").get_to(v.ropes);
+        j.at("surplus").get_to(v.surplus);
+        j.at("kept").get_to(v.kept);
+        j.at("props").get_to(v.props);
+        j.at("crossings").get_to(v.crossings);
+        j.at("startOk").get_to(v.startOk);
+        j.at("ordersOk").get_to(v.ordersOk);
+        j.at("fastestSeconds").get_to(v.fastestSeconds);
+        j.at("worstSeconds").get_to(v.worstSeconds);
+        j.at("failOk").get_to(v.failOk);
+        j.at("deadlockOk").get_to(v.deadlockOk);
+        j.at("intactOk").get_to(v.intactOk);
+        for (const nlohmann::json& b : j.at("goalPose"))
+            v.goalPose.bodies.push_back({b.at(0).get<std::string>(),
+                                         Vector3(b.at(1).get<float>(), b.at(2).get<float>(), b.at(3).get<float>())});
+        j.at("simulatedSeconds").get_to(v.simulatedSeconds);
+        j.at("problem").get_to(v.problem);
+        return v;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// ---- a run over many levels ---------------------------------------------------
+
+namespace {
+
+std::string Numbered(const ValidationEntry& e) {
+    return e.number > 0 ? fmt::format("#{} {}", e.number, e.level) : e.level;
+}
+
+void PrintHeader() {
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6} {:>5}  {:>5} {:>8} {:>7} {:>6} {:>5} {:>8}  {}\n",
+               "#", "level", "ropes", "surplus", "kept", "props", "cross", "spread", "diff", "start", "orders",
+               "worst s", "intact", "fail", "deadlock", "result");
+}
+
+void PrintRow(const ValidationEntry& e, const LevelVerdict& v, int orders) {
+    auto ok = [](bool b) { return b ? "ok" : "FAIL"; };
+    const bool passed = v.Passed(orders);
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>5} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8}  {}\n",
+               e.number > 0 ? std::to_string(e.number) : "-", e.level, v.ropes, v.surplus, v.kept, v.props, v.crossings,
+               v.OrderSpread(), v.Difficulty(), ok(v.startOk), v.ordersOk, orders, v.worstSeconds, ok(v.intactOk),
+               ok(v.failOk), ok(v.deadlockOk), passed ? "pass" : "FAIL: " + v.problem);
+}
+
+// The table's goal-pose line(s); false when two levels look alike.
+bool CheckGoalPoses(const std::vector<ValidationEntry>& entries, const std::vector<LevelVerdict>& verdicts) {
+    std::vector<const GoalPose*> poses;
+    size_t without = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        // A level the table lists again is the same level, not a look-alike.
+        const auto first = std::find_if(entries.begin(), entries.begin() + long(i),
+                                        [&](const ValidationEntry& e) { return e.level == entries[i].level; });
+        if (first != entries.begin() + long(i)) {
+            fmt::print("goal poses: {} is {} again, compared once\n", Numbered(entries[i]), Numbered(*first));
+            poses.push_back(nullptr);
+            continue;
+        }
+        if (verdicts[i].goalPose.Empty()) ++without;
+        poses.push_back(&verdicts[i].goalPose);
+    }
+    const GoalPoseComparison c = CompareGoalPoses(poses);
+    for (const GoalPosePair& p : c.tooClose)
+        fmt::print("goal poses: FAIL: {} and {} are {:.3f} m apart, below {:.2f} m: the player sees the same pose twice\n",
+                   Numbered(entries[p.first]), Numbered(entries[p.second]), p.distance, kMinGoalPoseDistance);
+    const std::string threshold =
+        fmt::format("alike below {:.2f} m RMS over the puppet's bodies", kMinGoalPoseDistance);
+    const std::string left = without > 0 ? fmt::format("; {} without a goal pose left out", without) : "";
+    if (!c.closest) {
+        fmt::print("goal poses ({}): fewer than two to compare{}\n", threshold, left);
+        return true;
+    }
+    fmt::print("goal poses ({}): {} compared, {}; closest {} and {} at {:.3f} m{}\n", threshold, c.compared,
+               c.tooClose.empty() ? "none alike" : fmt::format("FAIL: {} alike", c.tooClose.size() == 1 ? "1 pair" : fmt::format("{} pairs", c.tooClose.size())),
+               Numbered(entries[c.closest->first]), Numbered(entries[c.closest->second]), c.closest->distance, left);
+    return c.tooClose.empty();
+}
+
+}  // namespace
+
+int ValidateLevels(const std::vector<ValidationEntry>& entries, const ValidateSettings& s, const ValidationRun& run) {
+    if (entries.empty()) {
+        fmt::print(stderr, "validate: no levels to validate\n");
         return 1;
     }
     const auto started = std::chrono::steady_clock::now();
-    fmt::print("{:<18} {:>5} {:>7} {:>6} {:>8} {:>7} {:>6} {:>5} {:>8}  {}\n", "level", "ropes", "surplus", "start",
-               "orders", "worst s", "intact", "fail", "deadlock", "result");
-    int failed = 0;
+    const int jobs = int(std::min<size_t>(size_t(std::max(1, run.jobs)), entries.size()));
+    PrintHeader();
+    std::vector<LevelVerdict> verdicts;
+    size_t failed = 0;
     double simulated = 0;
-    for (const std::string& level : levels) {
-        if (QuitSignals::Received()) {
-            fmt::print(stderr, "validate: stopped by signal {} before {}\n", QuitSignals::Received(), level);
-            return failed + 1;
-        }
-        const LevelVerdict v = ValidateLevel(level, s);
+    auto report = [&](size_t i, LevelVerdict v) {
         simulated += v.simulatedSeconds;
-        const bool passed = v.Passed(s.orders);
-        failed += passed ? 0 : 1;
-        fmt::print("{:<18} {:>5} {:>7} {:>6} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8}  {}\n", level, v.ropes, v.surplus,
-                   v.startOk ? "ok" : "FAIL", v.ordersOk, s.orders, v.worstSeconds, v.intactOk ? "ok" : "FAIL",
-                   v.failOk ? "ok" : "FAIL",
-                   v.deadlockOk ? "ok" : "FAIL", passed ? "pass" : "FAIL: " + v.problem);
+        failed += v.Passed(s.orders) ? 0 : 1;
+        PrintRow(entries[i], v, s.orders);
+        verdicts.push_back(std::move(v));
+    };
+
+    if (jobs == 1) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (QuitSignals::Received()) {
+                fmt::print(stderr, "validate: stopped by signal {} before {}\n", QuitSignals::Received(), entries[i].level);
+                return 1;
+            }
+            report(i, ValidateLevel(entries[i].level, s));
+        }
+    } else {
+        const int stopped = WorkerPool::Run(
+            entries.size(), jobs, [&](size_t i) { return EncodeVerdict(ValidateLevel(entries[i].level, s)); },
+            [&](size_t i, WorkerOutcome outcome) {
+                if (!outcome.output.empty()) std::fputs(outcome.output.c_str(), stderr);
+                std::optional<LevelVerdict> v = outcome.failure.empty() ? DecodeVerdict(outcome.payload) : std::nullopt;
+                if (!v) {
+                    v = LevelVerdict{};
+                    v->level = entries[i].level;
+                    v->problem = outcome.failure.empty() ? "the worker process sent a garbled verdict"
+                                 : outcome.output.empty() ? outcome.failure
+                                                          : outcome.failure + " (its output is above)";
+                }
+                report(i, std::move(*v));
+            });
+        if (stopped) {
+            fmt::print(stderr, "validate: stopped by signal {} after {} of {} levels; the workers were stopped too\n",
+                       stopped, verdicts.size(), entries.size());
+            return 1;
+        }
     }
+
+    const bool posesOk = !run.wholeTable || CheckGoalPoses(entries, verdicts);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    fmt::print("{} of {} levels pass; wall time {:.2f} s for {:.1f} s simulated ({:.1f}x real time)\n",
-               levels.size() - size_t(failed), levels.size(), wall, simulated, wall > 0 ? simulated / wall : 0.0);
-    return failed;
+    fmt::print("{} of {} levels pass; wall time {:.2f} s with {} {} for {:.1f} s simulated ({:.1f}x real time)\n",
+               entries.size() - failed, entries.size(), wall, jobs, jobs == 1 ? "job" : "jobs", simulated,
+               wall > 0 ? simulated / wall : 0.0);
+    return failed == 0 && posesOk ? 0 : 1;
 }
 
 }  // namespace Tanglet::Author

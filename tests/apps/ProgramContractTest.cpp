@@ -3,97 +3,26 @@
 // damaged content, a missing display and the quit signals.
 //   0: done; 1: the run failed (the cause is named); 2: a malformed command line.
 
+#include "tests/apps/ProgramRun.h"
 #include "tests/engine/core/TempFolder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kBin = TANGLET_BIN_DIR;
-constexpr double kTimeout = 120.0;  // s; a hang fails the case
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int status = -1;  // exit status, or 128 + signal
-    bool timedOut = false;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs the program with the display variables unset (unless `display` is
-// given) and SDL's offscreen driver (unless `offscreen` is false). When
-// `signalAfter` appears in the output, sends `signal` once.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& outputFile,
-                   bool offscreen, const std::string& signalAfter = "", int signal = 0) {
-    Outcome o;
-    const pid_t child = fork();
-    if (child < 0) return o;
-    if (child == 0) {
-        const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        else unsetenv("SDL_VIDEODRIVER");
-        // The GL driver's own allocations look like leaks once it is unloaded.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::vector<std::string> storage;
-        storage.push_back((kBin / program).string());
-        storage.insert(storage.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : storage) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    bool signalled = signal == 0;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > kTimeout) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            o.timedOut = true;
-            break;
-        }
-        if (!signalled && ReadAll(outputFile).find(signalAfter) != std::string::npos) {
-            kill(child, signal);
-            signalled = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.output = ReadAll(outputFile);
-    return o;
-}
+using namespace ProgramTest;
 
 // A copy of the game's assets with damage of each kind.
 class ContentCopy {
@@ -244,7 +173,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InterruptedValidate", "tanglet-author", {"validate", "Gimmick_50", kAssets}, 1, {"stopped by signal 2"}, true,
              "result", SIGINT},
         Case{"InterruptedPlay", "tanglet-author", {"play", "Gimmick_50:0", "--headless", "--frames", "100000000", kAssets}, 0,
-             {"stopped by signal 15"}, true, "started", SIGTERM}),
+             {"stopped by signal 15"}, true, "started", SIGTERM},
+        Case{"InterruptedSerialValidate", "tanglet-author", {"validate", "Gimmick_50", "--jobs", "1", kAssets}, 1,
+             {"stopped by signal 15"}, true, "result", SIGTERM},
+        Case{"JobsZero", "tanglet-author", {"validate", "Gimmick_50", "--jobs", "0"}, 2, {"--jobs"}},
+        Case{"JobsNotANumber", "tanglet-author", {"validate", "Gimmick_50", "--jobs", "all"}, 2, {"--jobs"}},
+        Case{"JobsPastInt", "tanglet-author", {"validate", "Gimmick_50", "--jobs", "4294967297"}, 2, {"--jobs"}},
+        Case{"ValidateMissingSingleLevel", "tanglet-author", {"validate", "Levels/Nope", kAssets}, 1, {"Nope.json does not exist"}},
+        Case{"ValidateEntryOfMissingTable", "tanglet-author", {"validate", "Nope:0", kAssets}, 1, {"no level table \"Nope\""}},
+        Case{"SheetWithoutOut", "tanglet-author", {"sheet", "Gimmick_50"}, 2, {"sheet needs --out"}},
+        Case{"SheetMissingTable", "tanglet-author", {"sheet", "Nope", "--out", "{dir}/x.png", kAssets}, 1,
+             {"no level table \"Nope\""}},
+        Case{"SheetEmptyTable", "tanglet-author", {"sheet", "Empty", "--out", "{dir}/x.png", kAssets}, 1, {"has no levels"}},
+        Case{"SheetOfALevel", "tanglet-author", {"sheet", "Levels/Level_001", "--out", "{dir}/x.png", kAssets}, 1,
+             {"is not a level table"}},
+        Case{"SheetIntoAFile", "tanglet-author", {"sheet", "Gimmick_50", "--out", "{file}/x.png", kAssets}, 1,
+             {"cannot write", "is not a folder"}},
+        Case{"SheetIntoMissingFolder", "tanglet-author", {"sheet", "Gimmick_50", "--out", "{dir}/none/x.png", kAssets}, 1,
+             {"cannot write", "does not exist"}},
+        Case{"SheetWithAMissingLevel", "tanglet-author", {"sheet", "Hole", "--out", "{dir}/x.png", kAssets}, 1,
+             {"#1 Levels/Missing", "Missing.json does not exist", "wrote"}},
+        Case{"SheetOntoAFolder", "tanglet-author", {"sheet", "Gimmick_50", "--out", "{dir}", kAssets}, 1, {"is a folder"}},
+        Case{"InterruptedSheet", "tanglet-author", {"sheet", "Gimmick_50", "--out", "{dir}/x.png", kAssets}, 1,
+             {"stopped by signal 15", "nothing written"}, true, "sheet: #1", SIGTERM}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

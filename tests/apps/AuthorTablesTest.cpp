@@ -1,0 +1,186 @@
+// The authoring program over whole tables, run as the real program on a
+// scratch copy of the assets: the contact sheet, validation in worker
+// processes against the same validation in one process, and the table's
+// goal-pose check.
+
+#include "apps/tanglet-author/SheetLayout.h"
+#include "engine/render/Texture2D.h"
+#include "tests/apps/ProgramRun.h"
+#include "tests/engine/core/TempFolder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace ProgramTest;
+using Tanglet::Author::SheetLayout;
+using Tanglet::Author::SheetRect;
+
+class ScratchTables {
+public:
+    ScratchTables() {
+        fs::copy(TANGLET_TEST_ASSETS_DIR, Root(), fs::copy_options::recursive);
+        Table("Pair", {"Levels/Level_001", "Levels/Level_002"});
+        Table("Repeat", {"Levels/Level_001", "Levels/Level_001"});
+        // The first goal body would have to rest 3 m above its goal: never complete.
+        Level("Unreachable", "Level_001", [](nlohmann::ordered_json& level) {
+            level["_goalPositions"][0]["position"][1] = level["_goalPositions"][0]["position"][1].get<double>() + 3.0;
+        });
+        Table("OneFails", {"Levels/Level_001", "Levels/Unreachable", "Levels/Level_002"});
+        Level("TwinA", "Level_002", [](nlohmann::ordered_json&) {});
+        Level("TwinB", "Level_002", [](nlohmann::ordered_json&) {});
+        Table("Twins", {"Levels/TwinA", "Levels/TwinB"});
+    }
+    fs::path Root() const { return _folder.Path() / "assets"; }
+    fs::path Folder() const { return _folder.Path(); }
+
+    Outcome Author(std::vector<std::string> args) const {
+        args.push_back("--assets=" + Root().string());
+        return RunProgram("tanglet-author", args, Folder() / "output.txt", true);
+    }
+
+private:
+    void Write(const std::string& relative, const std::string& text) const {
+        std::ofstream(Root() / relative, std::ios::binary) << text;
+    }
+    void Table(const std::string& name, const std::vector<std::string>& levels) const {
+        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+        for (const std::string& level : levels) entries.push_back({{"loadPath", level}, {"guid", "0"}});
+        Write("LevelTables/" + name + ".json",
+              nlohmann::ordered_json{{"type", "LevelTable"}, {"_levelMetaDataList", entries}}.dump(2));
+    }
+    void Level(const std::string& name, const std::string& from,
+               const std::function<void(nlohmann::ordered_json&)>& change) const {
+        auto j = nlohmann::ordered_json::parse(ReadAll(Root() / "Levels" / (from + ".json")));
+        for (auto& c : j["root"]["components"])
+            if (c["type"] == "Level") change(c);
+        Write("Levels/" + name + ".json", j.dump(2));
+    }
+    EngineTest::TempFolder _folder{"tanglet-tables"};
+};
+
+// What a run reports that does not depend on its timing or its interleaved
+// log: the level rows, the goal-pose lines and the count of passes.
+std::vector<std::string> Verdicts(const std::string& output) {
+    static const std::regex row(R"(^\s*(\d+|-)\s+Levels/.*|^goal poses.*|^\d+ of \d+ levels pass)");
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, row)) lines.push_back(m.str());
+    }
+    return lines;
+}
+
+Engine::Image Region(const Engine::Image& image, const SheetRect& r) {
+    Engine::Image out(r.width, r.height);
+    out.Blit(image, r.x, r.y, r.width, r.height, 0, 0);
+    return out;
+}
+
+size_t DistinctColours(const Engine::Image& image) {
+    std::set<uint32_t> colours;
+    for (const Engine::Rgba8& p : image.Pixels()) colours.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+    return colours.size();
+}
+
+size_t DarkPixels(const Engine::Image& image) {
+    return size_t(std::count_if(image.Pixels().begin(), image.Pixels().end(),
+                                [](const Engine::Rgba8& p) { return p.r + p.g + p.b < 3 * 100; }));
+}
+
+size_t PixelsApart(const Engine::Image& a, const Engine::Image& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.Pixels().size() && i < b.Pixels().size(); ++i) n += a.Pixels()[i] == b.Pixels()[i] ? 0 : 1;
+    return n;
+}
+
+TEST(AuthorSheet, OneTileOfStartGoalAndLabelPerLevel) {
+    ScratchTables content;
+    const fs::path out = content.Folder() / "pair.png";
+    const Outcome o = content.Author({"sheet", "Pair", "--out", out.string()});
+    ASSERT_FALSE(o.timedOut) << o.output;
+    ASSERT_EQ(o.status, 0) << o.output;
+    const auto png = Engine::Texture2D::LoadPng(out);
+    ASSERT_TRUE(png) << o.output;
+    // The default device is the 1080 x 1920 phone.
+    const SheetLayout layout = SheetLayout::For(2, 1080, 1920);
+    ASSERT_EQ(png->Width(), layout.Width());
+    ASSERT_EQ(png->Height(), layout.Height());
+    const Engine::Image& sheet = png->GetImage();
+    std::vector<Engine::Image> starts;
+    for (int tile = 0; tile < 2; ++tile) {
+        SCOPED_TRACE(tile);
+        const Engine::Image start = Region(sheet, layout.Start(tile)), goal = Region(sheet, layout.Goal(tile));
+        // Rendered stages, not the flat stand-in of a level that could not be shown.
+        EXPECT_GT(DistinctColours(start), 200u);
+        EXPECT_GT(DistinctColours(goal), 200u);
+        // The surplus ropes were cut and the puppet moved.
+        EXPECT_GT(PixelsApart(start, goal), 1000u);
+        EXPECT_GT(DarkPixels(Region(sheet, layout.Label(tile))), 100u) << "no text in the label";
+        starts.push_back(start);
+    }
+    EXPECT_GT(PixelsApart(starts[0], starts[1]), 1000u) << "both tiles show the same level";
+}
+
+TEST(AuthorValidate, WorkersReportWhatOneProcessReports) {
+    ScratchTables content;
+    const Outcome serial = content.Author({"validate", "OneFails", "--orders", "2", "--jobs", "1"});
+    const Outcome parallel = content.Author({"validate", "OneFails", "--orders", "2", "--jobs", "3"});
+    ASSERT_FALSE(serial.timedOut || parallel.timedOut);
+    EXPECT_EQ(serial.status, 1) << serial.output;
+    EXPECT_EQ(parallel.status, 1) << parallel.output;
+    const std::vector<std::string> rows = Verdicts(serial.output);
+    ASSERT_EQ(rows.size(), 5u) << serial.output;
+    EXPECT_NE(rows[1].find("FAIL: order 0"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[4].find("2 of 3 levels pass"), std::string::npos) << rows[4];
+    EXPECT_EQ(Verdicts(parallel.output), rows) << parallel.output;
+    EXPECT_NE(parallel.output.find("with 3 jobs"), std::string::npos) << parallel.output;
+
+    // One entry of the table on its own: its row as in the table, no table check.
+    const Outcome one = content.Author({"validate", "OneFails:1", "--orders", "2"});
+    EXPECT_EQ(one.status, 1) << one.output;
+    EXPECT_EQ(Verdicts(one.output), (std::vector<std::string>{rows[1], "0 of 1 levels pass"})) << one.output;
+}
+
+struct PoseCase {
+    const char* name;
+    const char* table;
+    int status;
+    std::vector<std::string> output;
+};
+
+void PrintTo(const PoseCase& c, std::ostream* out) { *out << c.name; }
+
+class AuthorGoalPoses : public ::testing::TestWithParam<PoseCase> {};
+
+TEST_P(AuthorGoalPoses, TableLine) {
+    const PoseCase& c = GetParam();
+    ScratchTables content;
+    const Outcome o = content.Author({"validate", c.table, "--orders", "1", "--jobs", "2"});
+    ASSERT_FALSE(o.timedOut) << o.output;
+    EXPECT_EQ(o.status, c.status) << o.output;
+    EXPECT_NE(o.output.find("2 of 2 levels pass"), std::string::npos) << o.output;
+    for (const std::string& fragment : c.output)
+        EXPECT_NE(o.output.find(fragment), std::string::npos) << "no \"" << fragment << "\" in:\n" << o.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, AuthorGoalPoses,
+    ::testing::Values(PoseCase{"IdenticalLevelsFail", "Twins", 1,
+                               {"goal poses: FAIL: #1 Levels/TwinA and #2 Levels/TwinB are 0.000 m apart, below 0.25 m",
+                                "FAIL: 1 pair alike"}},
+                      PoseCase{"DifferentLevelsPass", "Pair", 0, {"alike below 0.25 m", "2 compared, none alike"}},
+                      PoseCase{"ALevelListedTwiceIsNoLookAlike", "Repeat", 0,
+                               {"#2 Levels/Level_001 is #1 Levels/Level_001 again, compared once",
+                                "fewer than two to compare"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
