@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -69,12 +69,27 @@ private:
 // What a run reports that does not depend on its timing or its interleaved
 // log: the level rows, the goal-pose lines and the count of passes.
 std::vector<std::string> Verdicts(const std::string& output) {
-    static const std::regex row(R"(^\s*(\d+|-)\s+Levels/.*|^goal poses.*|^\d+ of \d+ levels pass)");
+    // A row starts with its number (or "-") and the level's path.
+    auto isRow = [](const std::string& line) {
+        size_t i = line.find_first_not_of(' ');
+        if (i == std::string::npos) return false;
+        const size_t start = i;
+        if (line[i] == '-') ++i;
+        else while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+        if (i == start || i >= line.size() || line[i] != ' ') return false;
+        i = line.find_first_not_of(' ', i);
+        return i != std::string::npos && line.compare(i, 7, "Levels/") == 0;
+    };
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, row)) lines.push_back(m.str());
+        if (isRow(line) || line.rfind("goal poses", 0) == 0) {
+            lines.push_back(line);
+        } else if (const size_t pass = line.find(" levels pass"); pass != std::string::npos &&
+                                                                   line.find(" of ") != std::string::npos &&
+                                                                   std::isdigit(static_cast<unsigned char>(line[0]))) {
+            lines.push_back(line.substr(0, pass + 12));
+        }
     }
     return lines;
 }
