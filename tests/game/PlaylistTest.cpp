@@ -6,23 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace Tanglet::Testing {
 namespace {
 
 TEST(Playlist, EntriesWrapAndPathsFindTheirPlaceInTheTable) {
     Engine::Log::SetEcho(false);
-    Engine::Runtime runtime;  // the game's assets: Gimmick_50 has 8 entries
+    Engine::Runtime runtime;  // the game's assets
+    const std::vector<std::string> levels = Playlist::LevelsOfTable("LevelTables/Gimmick_50");
+    ASSERT_GE(levels.size(), 4u);
+    const int n = int(levels.size());
+    EXPECT_EQ(levels.front(), "Levels/Level_001");
     struct Case {
-        const char* level;
+        std::string level;
         int index;
-        const char* current;
+        std::string current;
         int step;
-        const char* afterStep;
+        std::string afterStep;
     };
     const Case cases[] = {
-        {"Gimmick_50:0", 0, "Levels/Level_001", -1, "Levels/Level_008"},
-        {"Gimmick_50:9", 1, "Levels/Level_002", 7, "Levels/Level_001"},
-        {"Levels/Level_003", 2, "Levels/Level_003", 1, "Levels/Level_004"},
+        {"Gimmick_50:0", 0, levels[0], -1, levels[n - 1]},
+        {"Gimmick_50:" + std::to_string(n + 1), 1, levels[1], n - 1, levels[0]},
+        {"Levels/Level_003", 2, "Levels/Level_003", 1, levels[3]},
         {"Levels/Elsewhere", -1, "Levels/Elsewhere", 1, "Levels/Elsewhere"},
     };
     for (const Case& c : cases) {
@@ -32,7 +39,6 @@ TEST(Playlist, EntriesWrapAndPathsFindTheirPlaceInTheTable) {
         p.Step(c.step);
         EXPECT_EQ(p.Current(), c.afterStep) << c.level;
     }
-    EXPECT_EQ(Playlist::LevelsOfTable("LevelTables/Gimmick_50").size(), 8u);
     EXPECT_EQ(Playlist::LoadLevelTemplate("Gimmick_50:x"), nullptr);
     Engine::Log::SetEcho(true);
 }

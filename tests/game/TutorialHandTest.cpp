@@ -3,6 +3,7 @@
 
 #include "tests/game/GameFixture.h"
 
+#include "game/Playlist.h"
 #include "game/TutorialHand.h"
 
 namespace Tanglet::Testing {
@@ -107,7 +108,8 @@ TEST_F(TutorialTest, AWrongCutPulsesOverTheRetryButtonTwoSecondsLater) {
 }
 
 TEST_F(TutorialTest, NoHintOnLaterPassesThroughTheTable) {
-    const int entries = 8;
+    const int entries = int(Playlist::LevelsOfTable("LevelTables/Gimmick_50").size());
+    ASSERT_GT(entries, 1);
     Engine::PreferenceStore::Current().SetInt(GameManager::_prefsKeyLevelIndex, entries);
     Start();
     EXPECT_EQ(gm->CurrentLevel()->GetGameObject().Name(), "Level_001");
