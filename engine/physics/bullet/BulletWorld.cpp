@@ -136,12 +136,18 @@ void BulletWorld::Step() {
     for (auto& joint : _joints) {
         if (joint && joint->constraint && !joint->broken && !joint->constraint->isEnabled()) {
             joint->broken = true;
+            ++_jointBreaks;
             Log::Info("Physics: joint {} broke under its break force", joint->id.value);
         }
     }
     ScanTriggers();
     if (_triggerCallback)
         for (const TriggerContact& contact : _triggerContacts) _triggerCallback(contact);
+    _unsleepingDynamic = 0;
+    for (const auto& record : _bodies)
+        if (record && !record->def.isKinematic &&
+            (!record->inWorld || record->body->getActivationState() != ISLAND_SLEEPING))
+            ++_unsleepingDynamic;
 }
 
 void BulletWorld::RunWatchdog() {
