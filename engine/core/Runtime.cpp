@@ -13,6 +13,10 @@ namespace Engine {
 
 namespace {
 Runtime* g_current = nullptr;
+// The per-frame passes, as indices of Runtime::_passes.
+constexpr int kFixedUpdatePass = 0;
+constexpr int kUpdatePass = 1;
+constexpr int kLateUpdatePass = 2;
 }
 
 Runtime::Runtime() : Runtime(Options{}) {}
@@ -153,12 +157,12 @@ void Runtime::Frame(float unscaledDelta) {
     ForEachSystem([&](EngineSystem& s) { s.PollEvents(); });                       // 1
     RunFixedSteps();                                                 // 2
     RunStarts();                                                     // 3
-    ForEachBehaviour(&Component::Update, 1);                            // 4
+    ForEachBehaviour(&Component::Update, kUpdatePass);               // 4
     _assets->DeliverCompletions();                                   // 5
     for (auto& p : std::exchange(_posted, {})) p();
     _tasks->ResumeFrame(c.frameCount, c.time, c.realtimeSinceStartup);
     ForEachSystem([&](EngineSystem& s) { s.AdvanceTweens(c.deltaTime, c.unscaledDeltaTime); });  // 6
-    ForEachBehaviour(&Component::LateUpdate, 2);                        // 7
+    ForEachBehaviour(&Component::LateUpdate, kLateUpdatePass);       // 7
     ForEachSystem([&](EngineSystem& s) { s.Render(); });                            // 8
     _tasks->ResumeEndOfFrame();                                      // 9
     ProcessDestroyQueue();                                           // 10
@@ -190,7 +194,7 @@ void Runtime::RunFixedSteps() {
     while (c.fixedTime + Clock::kFixedDeltaTime <= c.time + 1e-7) {
         c.inFixedStep = true;
         c.deltaTime = static_cast<float>(Clock::kFixedDeltaTime);
-        ForEachBehaviour(&Component::FixedUpdate, 0);
+        ForEachBehaviour(&Component::FixedUpdate, kFixedUpdatePass);
         ForEachSystem([&](EngineSystem& s) { s.SimulatePhysics(static_cast<float>(Clock::kFixedDeltaTime)); });
         ForEachSystem([&](EngineSystem& s) { s.AfterPhysicsStep(); });
         c.fixedTime += Clock::kFixedDeltaTime;
@@ -211,7 +215,7 @@ void Runtime::RunStarts() {
 }
 
 void Runtime::ForEachBehaviour(void (Component::*callback)(), int pass) {
-    static constexpr uint8_t bits[3] = {kFixedUpdateCallback, kUpdateCallback, kLateUpdateCallback};
+    static constexpr uint8_t bits[] = {kFixedUpdateCallback, kUpdateCallback, kLateUpdateCallback};
     BehaviourPass& p = _passes[pass];
     if (p.builtAt != _behaviourChanges) {
         p.slots.clear();
