@@ -54,6 +54,10 @@ void BM_RuntimeRealtimeFactorOnePuppet(benchmark::State& state) {
     Testing::BuildComponentRagdoll(options);
     Testing::BuildRagdoll(*server, options);
     raw.AddPuppet(options, RawJointClass::Classic);
+    // The first frame builds the joints; the figures are for the frames after it.
+    runtime.Frame(0.02f);
+    server->Step();
+    raw.Step();
     constexpr int Frames = 250;  // 5 s of game time per iteration
     Bench::Interleave(state, [&] { runtime.RunFrames(Frames, 0.02f); },
                       {{"server", [&] { for (int i = 0; i < Frames; ++i) server->Step(); }},

@@ -74,6 +74,7 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _callbacksOn = false;  // OnEnable delivered without a matching OnDisable
+    uint8_t _frameCallbacks = 0xFF;  // TypeInfo::frameCallbacks of the type
     int _listIndex = -1;        // slot in the runtime's behaviour list
 };
 

@@ -356,9 +356,31 @@ void DeclareAll(TypeInfo& info) {
     T::template DeclareFields<T>(f);
 }
 
+// Whether T takes the callback straight from Component (the member pointer
+// still has Component's class). An override that this scope cannot see (a
+// protected one) counts as an override.
+#define TANGLET_INHERITS_CALLBACK(Name)                                                                    \
+    template <class T, class = void>                                                                     \
+    struct Inherits##Name : std::false_type {};                                                          \
+    template <class T>                                                                                   \
+    struct Inherits##Name<T, std::enable_if_t<std::is_same_v<decltype(&T::Name), void (Component::*)()>>> \
+        : std::true_type {};
+TANGLET_INHERITS_CALLBACK(FixedUpdate)
+TANGLET_INHERITS_CALLBACK(Update)
+TANGLET_INHERITS_CALLBACK(LateUpdate)
+#undef TANGLET_INHERITS_CALLBACK
+
+template <class T>
+constexpr uint8_t FrameCallbacksOf() {
+    return uint8_t((InheritsFixedUpdate<T>::value ? 0 : kFixedUpdateCallback) |
+                   (InheritsUpdate<T>::value ? 0 : kUpdateCallback) |
+                   (InheritsLateUpdate<T>::value ? 0 : kLateUpdateCallback));
+}
+
 template <class T>
 const TypeInfo& RegisterComponentType(const char* name) {
     TypeInfo& info = TypeRegistry::Add(name, typeid(T));
+    info.frameCallbacks = FrameCallbacksOf<T>();
     info.addTo = [](GameObject& go) -> Component* { return &go.AddComponent<T>(); };
     info.downcast = [](Object* o) -> void* { return static_cast<T*>(static_cast<Component*>(o)); };
     DeclareAll<T>(info);

@@ -7,6 +7,18 @@
 
 namespace Engine {
 
+namespace {
+uint64_t g_layerChanges = 0;
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer == _layer) return;
+    _layer = layer;
+    ++g_layerChanges;
+}
+
+uint64_t GameObject::LayerChangeCount() { return g_layerChanges; }
+
 GameObject::GameObject(NoScene, std::string name) : _name(std::move(name)) {
     _transform._gameObject = this;
     _components.push_back(&_transform);

@@ -30,7 +30,9 @@ public:
     void SetActive(bool active);
 
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer);
+    // Process-wide: grows whenever some object's layer changes.
+    static uint64_t LayerChangeCount();
 
     Transform& GetTransform() { return _transform; }
     const Transform& GetTransform() const { return _transform; }

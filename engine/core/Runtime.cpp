@@ -13,6 +13,10 @@ namespace Engine {
 
 namespace {
 Runtime* g_current = nullptr;
+// The per-frame passes, as indices of Runtime::_passes.
+constexpr int kFixedUpdatePass = 0;
+constexpr int kUpdatePass = 1;
+constexpr int kLateUpdatePass = 2;
 }
 
 Runtime::Runtime() : Runtime(Options{}) {}
@@ -153,12 +157,12 @@ void Runtime::Frame(float unscaledDelta) {
     ForEachSystem([&](EngineSystem& s) { s.PollEvents(); });                       // 1
     RunFixedSteps();                                                 // 2
     RunStarts();                                                     // 3
-    ForEachBehaviour(&Component::Update);                            // 4
+    ForEachBehaviour(&Component::Update, kUpdatePass);               // 4
     _assets->DeliverCompletions();                                   // 5
     for (auto& p : std::exchange(_posted, {})) p();
     _tasks->ResumeFrame(c.frameCount, c.time, c.realtimeSinceStartup);
     ForEachSystem([&](EngineSystem& s) { s.AdvanceTweens(c.deltaTime, c.unscaledDeltaTime); });  // 6
-    ForEachBehaviour(&Component::LateUpdate);                        // 7
+    ForEachBehaviour(&Component::LateUpdate, kLateUpdatePass);       // 7
     ForEachSystem([&](EngineSystem& s) { s.Render(); });                            // 8
     _tasks->ResumeEndOfFrame();                                      // 9
     ProcessDestroyQueue();                                           // 10
@@ -190,7 +194,7 @@ void Runtime::RunFixedSteps() {
     while (c.fixedTime + Clock::kFixedDeltaTime <= c.time + 1e-7) {
         c.inFixedStep = true;
         c.deltaTime = static_cast<float>(Clock::kFixedDeltaTime);
-        ForEachBehaviour(&Component::FixedUpdate);
+        ForEachBehaviour(&Component::FixedUpdate, kFixedUpdatePass);
         ForEachSystem([&](EngineSystem& s) { s.SimulatePhysics(static_cast<float>(Clock::kFixedDeltaTime)); });
         ForEachSystem([&](EngineSystem& s) { s.AfterPhysicsStep(); });
         c.fixedTime += Clock::kFixedDeltaTime;
@@ -210,11 +214,21 @@ void Runtime::RunStarts() {
     _pendingStart.clear();
 }
 
-void Runtime::ForEachBehaviour(void (Component::*callback)()) {
-    // Components added during the pass are not started yet and are skipped.
-    const size_t n = _behaviours.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = _behaviours[i];
+void Runtime::ForEachBehaviour(void (Component::*callback)(), int pass) {
+    static constexpr uint8_t bits[] = {kFixedUpdateCallback, kUpdateCallback, kLateUpdateCallback};
+    BehaviourPass& p = _passes[pass];
+    if (p.builtAt != _behaviourChanges) {
+        p.slots.clear();
+        for (size_t i = 0; i < _behaviours.size(); ++i)
+            if (_behaviours[i] && (_behaviours[i]->_frameCallbacks & bits[pass])) p.slots.push_back(uint32_t(i));
+        p.builtAt = _behaviourChanges;
+    }
+    // Components added during the pass are not started yet and are skipped;
+    // removed ones leave an empty slot, and slots only move in Compact.
+    const size_t n = p.slots.size();
+    for (size_t i = 0; i < n && i < p.slots.size(); ++i) {
+        const uint32_t slot = p.slots[i];
+        Component* c = slot < _behaviours.size() ? _behaviours[slot] : nullptr;
         if (c && c->_started) Log::Guarded("A component callback", [c, callback] { (c->*callback)(); });
     }
 }
@@ -230,6 +244,7 @@ void Runtime::Compact() {
     }
     _behaviours.resize(j);
     _behavioursDirty = false;
+    ++_behaviourChanges;
 }
 
 // ---- activation ------------------------------------------------------------
@@ -245,7 +260,9 @@ void Runtime::ActivateComponent(Component& c) {
     c._callbacksOn = true;
     if (&c != &c._gameObject->GetTransform()) {
         c._listIndex = static_cast<int>(_behaviours.size());
+        c._frameCallbacks = c.Type().frameCallbacks;
         _behaviours.push_back(&c);
+        ++_behaviourChanges;
         if (!c._started) _pendingStart.push_back(c.Handle());
     }
     Log::Guarded("OnEnable", [&c] { c.OnEnable(); });

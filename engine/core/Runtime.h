@@ -170,7 +170,7 @@ private:
     template <class F> void ForEachSystem(F&& f);
     void RunFixedSteps();
     void RunStarts();
-    void ForEachBehaviour(void (Component::*callback)());
+    void ForEachBehaviour(void (Component::*callback)(), int pass);
     void ProcessDestroyQueue();
     void DestroyNow(Object* object);
     void TearDownObject(GameObject& go);
@@ -188,6 +188,14 @@ private:
 
     std::vector<Component*> _behaviours;  // enabled, active; nullptr where removed
     bool _behavioursDirty = false;
+    uint64_t _behaviourChanges = 0;       // grows with every addition, removal and compaction
+    // Per callback (FixedUpdate, Update, LateUpdate): the slots in
+    // _behaviours of the components whose type overrides it.
+    struct BehaviourPass {
+        std::vector<uint32_t> slots;
+        uint64_t builtAt = ~uint64_t(0);
+    };
+    BehaviourPass _passes[3];
     std::vector<ObjectHandle> _pendingStart;
     std::vector<ObjectHandle> _destroyQueue;
     std::vector<std::function<void()>> _posted;

@@ -12,9 +12,13 @@ namespace Engine {
 
 TANGLET_REGISTER_COMPONENT(Transform)
 
+uint64_t Transform::s_anyChanges = 0;
+uint64_t Transform::s_parentChanges = 0;
+
 void Transform::Invalidate() {
     _worldDirty = true;
     ++_changeCount;
+    ++s_anyChanges;
     for (Transform* c : _children) c->Invalidate();
 }
 
@@ -131,6 +135,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         go._scene->RemoveRoot(&go);
     }
     _parent = parent;
+    ++s_parentChanges;
     if (parent) {
         parent->_children.push_back(this);
     } else {

@@ -64,6 +64,11 @@ public:
     // Grows whenever this transform's world placement changes (its own or an
     // ancestor's), so followers (physics anchors, renderers) can poll cheaply.
     uint64_t ChangeCount() const { return _changeCount; }
+    // Process-wide: grows with every placement change of any transform, and
+    // with every change of parent, so that a follower of many transforms can
+    // tell at once that none of them moved.
+    static uint64_t AnyChangeCount() { return s_anyChanges; }
+    static uint64_t ParentChangeCount() { return s_parentChanges; }
 
     template <class Self> static void DeclareFields(FieldList<Self>&) {}
 
@@ -83,6 +88,8 @@ private:
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
     uint64_t _changeCount = 0;
+    static uint64_t s_anyChanges;
+    static uint64_t s_parentChanges;
 };
 
 }  // namespace Engine

@@ -151,6 +151,13 @@ struct Limit {
 
 }  // namespace FieldCheck
 
+// Per-frame component callbacks, as bits of TypeInfo::frameCallbacks.
+enum FrameCallback : uint8_t {
+    kFixedUpdateCallback = 1,
+    kUpdateCallback = 2,
+    kLateUpdateCallback = 4,
+};
+
 class TypeInfo {
 public:
     std::string name;
@@ -164,6 +171,9 @@ public:
     const std::type_info* cppType = nullptr;
     // Components that make no sense twice on one object (a level).
     bool onePerObject = false;
+    // Components: the per-frame callbacks the type overrides (FrameCallback
+    // bits); the runtime's passes leave out those that would do nothing.
+    uint8_t frameCallbacks = 0xFF;
 
     const FieldBase* FindField(std::string_view fieldName) const;
     // Reads every member of `object` except `reserved` keys into the fields.

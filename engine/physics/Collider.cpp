@@ -84,12 +84,14 @@ void Collider::Rebuild(PhysicsWorld& world, Rigidbody* body) {
     _shapeBody = body ? body->Id() : BodyId{};
     _attached = body;
     _shape = world.CreateShape(_shapeBody, def);
+    if (_system) _system->SetShapeOwner(_shape, this);
     _layer = int(def.layer);
     _scale = GetTransform().LossyScale();
     _syncedChange = GetTransform().ChangeCount();
 }
 
 void Collider::Release(PhysicsWorld& world) {
+    if (_shape && _system) _system->SetShapeOwner(_shape, nullptr);
     if (_shape) world.DestroyShape(_shape);
     _shape = {};
     _shapeBody = {};

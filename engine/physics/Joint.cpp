@@ -37,6 +37,11 @@ void Joint::OnDisable() {
     _system = nullptr;
 }
 
+void Joint::SettingsChanged() {
+    _dirty = true;
+    if (_system) _system->JointsChanged();
+}
+
 void Joint::Release(PhysicsWorld& world) {
     if (_joint) world.DestroyJoint(_joint);
     _joint = {};
@@ -132,52 +137,52 @@ void Joint::SetConnectedBody(Rigidbody* body) {
     }
     _connectedBody = body;
     _restConnectedHandle = {};  // the pose at the next build becomes the rest pose
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetAnchor(const Vector3& anchor) {
     _anchor = anchor;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetConnectedAnchor(const Vector3& anchor) {
     _connectedAnchor = anchor;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetAutoConfigureConnectedAnchor(bool on) {
     _autoConfigureConnectedAnchor = on;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetBreakForce(float newtons) {
     _breakForce = newtons;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetBreakTorque(float newtonMetres) {
     _breakTorque = newtonMetres;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetEnableCollision(bool on) {
     _enableCollision = on;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetEnablePreprocessing(bool on) {
     _enablePreprocessing = on;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetMassScale(float scale) {
     _massScale = scale;
-    _dirty = true;
+    SettingsChanged();
 }
 
 void Joint::SetConnectedMassScale(float scale) {
     _connectedMassScale = scale;
-    _dirty = true;
+    SettingsChanged();
 }
 
 Vector3 Joint::AnchorWorld() const { return GetTransform().TransformPoint(_anchor); }

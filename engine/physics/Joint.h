@@ -83,7 +83,7 @@ protected:
     void OnDisable() override;
 
     // A kind-specific setting changed: rebuild at the next sync.
-    void SettingsChanged() { _dirty = true; }
+    void SettingsChanged();
     // Stores a setting; the joint is rebuilt before the next step.
     template <class T>
     void Change(T& setting, const T& value) {

@@ -41,8 +41,14 @@ uint64_t PhysicsSystem::UserDataOf(const Object& object) {
 }
 
 Collider* PhysicsSystem::ColliderOf(ShapeId shape) const {
-    if (!_world->ShapeExists(shape)) return nullptr;
-    return Resolve<Collider>(_world->GetShapeUserData(shape));
+    if (!shape || shape.value > _shapeOwners.size() || !_world->ShapeExists(shape)) return nullptr;
+    return _shapeOwners[shape.value - 1];
+}
+
+void PhysicsSystem::SetShapeOwner(ShapeId shape, Collider* collider) {
+    if (!shape) return;
+    if (shape.value > _shapeOwners.size()) _shapeOwners.resize(shape.value, nullptr);
+    _shapeOwners[shape.value - 1] = collider;
 }
 
 Rigidbody* PhysicsSystem::RigidbodyOf(BodyId body) const {
@@ -87,13 +93,25 @@ void PhysicsSystem::Add(Collider& collider) {
 
 void PhysicsSystem::Remove(Collider& collider) { Erase(_colliders, &collider); }
 
-void PhysicsSystem::Add(Joint& joint) { _joints.push_back(&joint); }
+void PhysicsSystem::Add(Joint& joint) {
+    _joints.push_back(&joint);
+    ++_changes;
+}
 
-void PhysicsSystem::Remove(Joint& joint) { Erase(_joints, &joint); }
+void PhysicsSystem::Remove(Joint& joint) {
+    Erase(_joints, &joint);
+    ++_changes;
+}
 
-void PhysicsSystem::Add(Cloth& cloth) { _cloths.push_back(&cloth); }
+void PhysicsSystem::Add(Cloth& cloth) {
+    _cloths.push_back(&cloth);
+    ++_changes;
+}
 
-void PhysicsSystem::Remove(Cloth& cloth) { Erase(_cloths, &cloth); }
+void PhysicsSystem::Remove(Cloth& cloth) {
+    Erase(_cloths, &cloth);
+    ++_changes;
+}
 
 void PhysicsSystem::SortBodies() {
     std::stable_sort(_bodies.begin(), _bodies.end(),
@@ -101,7 +119,16 @@ void PhysicsSystem::SortBodies() {
     _bodiesDirty = false;
 }
 
+PhysicsSystem::SyncStamp PhysicsSystem::CurrentStamp() const {
+    return {Transform::AnyChangeCount(), GameObject::LayerChangeCount(), _bodyGeneration, _changes};
+}
+
 void PhysicsSystem::Sync() {
+    // Nothing moved, came, went or changed its settings since the last sync:
+    // the world is up to date (the common case for a resting or simulated-only scene).
+    const SyncStamp stamp = CurrentStamp();
+    if (stamp == _synced && !_bodiesDirty && !_attachmentsDirty) return;
+    _synced = stamp;
     PhysicsWorld& world = *_world;
     if (_bodiesDirty) SortBodies();
     if (_attachmentsDirty) {
@@ -129,19 +156,55 @@ void PhysicsSystem::SimulatePhysics(float) {
     BreakJoints();
 }
 
+namespace {
+
+bool BelowBody(const Transform& t) {
+    for (const Transform* p = t.Parent(); p; p = p->Parent())
+        if (const auto* body = p->GetGameObject().GetComponent<Rigidbody>(); body && body->Id()) return true;
+    return false;
+}
+
+}  // namespace
+
+void PhysicsSystem::FindRiders() {
+    const uint64_t at[3] = {_bodyGeneration, _changes, Transform::ParentChangeCount()};
+    if (std::equal(at, at + 3, _ridersAt)) return;
+    std::copy(at, at + 3, _ridersAt);
+    for (Rigidbody* body : _bodies) body->_belowBody = BelowBody(body->GetTransform());
+    _anchorRiders = false;
+    for (Joint* joint : _joints)
+        if (!joint->OwnBody() && BelowBody(joint->GetTransform())) _anchorRiders = true;
+    for (Cloth* cloth : _cloths)
+        if (BelowBody(cloth->GetTransform())) _anchorRiders = true;
+}
+
 void PhysicsSystem::WriteBackPoses() {
+    // The writes below are the world's own motion; when nothing else moved
+    // since the sync and nothing Sync follows rides on a written body, the
+    // next sync has nothing to apply for them.
+    if (_world->UnsleepingDynamicBodies() == 0) return;  // nothing to write
+    const bool unmovedSinceSync = Transform::AnyChangeCount() == _synced.transforms;
+    FindRiders();
+    bool riders = _anchorRiders;
     _written.clear();
     for (Rigidbody* body : _bodies) {
-        if (body->_isKinematic || _world->IsSleeping(body->_body)) continue;
+        if (body->_isKinematic || _world->IsSleeping(body->_body)) {
+            riders = riders || body->_belowBody;
+            continue;
+        }
         const Pose pose = _world->GetPose(body->_body);
         body->GetTransform().SetPositionAndRotation(pose.position, pose.rotation);
         _written.push_back(body);
     }
     // After every write: a parent's write moved its children's transforms too.
     for (Rigidbody* body : _written) body->RecordTransform();
+    if (unmovedSinceSync && !riders) _synced.transforms = Transform::AnyChangeCount();
 }
 
 void PhysicsSystem::BreakJoints() {
+    const uint64_t breaks = _world->JointBreakCount();
+    if (breaks == _brokenSeen) return;
+    _brokenSeen = breaks;
     for (Joint* joint : _joints) {
         if (!joint->_joint || !_world->IsJointBroken(joint->_joint) || joint->IsDestroyRequested()) continue;
         Log::Info("Physics: the joint on \"{}\" broke", joint->GetGameObject().Name());
@@ -153,28 +216,35 @@ void PhysicsSystem::AfterPhysicsStep() {
     const auto contacts = _world->TriggerContacts();
     if (contacts.empty()) return;
     // Handles, not pointers: a callback may disable or destroy what later reports name.
-    std::vector<std::pair<ObjectHandle, ObjectHandle>> pairs;
-    pairs.reserve(contacts.size());
+    _triggerPairs.clear();
     for (const TriggerContact& contact : contacts) {
-        Collider* trigger = Resolve<Collider>(contact.triggerUserData);
-        Collider* other = Resolve<Collider>(contact.otherUserData);
-        if (trigger && other) pairs.emplace_back(trigger->Handle(), other->Handle());
+        Collider* trigger = ColliderOf(contact.trigger);
+        Collider* other = ColliderOf(contact.other);
+        if (trigger && other) _triggerPairs.emplace_back(trigger->Handle(), other->Handle());
     }
-    std::vector<Component*> receivers;
-    auto deliver = [&receivers](GameObject& target, Collider& otherCollider) {
-        receivers = target.Components();
-        for (Component* c : receivers) {
-            const ObjectHandle h = c->Handle();
-            if (ObjectRegistry::Resolve(h) == c && c->IsActiveAndEnabled() && otherCollider.IsActiveAndEnabled())
-                Log::Guarded("OnTriggerStay", [c, &otherCollider] { c->OnTriggerStay(otherCollider); });
+    // Every report resolves its colliders again: a callback may disable,
+    // add or destroy components, the colliders themselves included.
+    auto live = [](ObjectHandle h) {
+        auto* collider = static_cast<Collider*>(ObjectRegistry::Resolve(h));
+        return collider && collider->IsActiveAndEnabled() ? collider : nullptr;
+    };
+    auto deliver = [this, &live](ObjectHandle targetHandle, ObjectHandle otherHandle) {
+        auto* target = static_cast<Collider*>(ObjectRegistry::Resolve(targetHandle));
+        if (!target) return;
+        _receivers.clear();
+        for (const Component* c : target->GetGameObject().Components()) _receivers.push_back(c->Handle());
+        for (const ObjectHandle h : _receivers) {
+            auto* c = static_cast<Component*>(ObjectRegistry::Resolve(h));
+            Collider* other = live(otherHandle);
+            if (c && other && c->IsActiveAndEnabled())
+                Log::Guarded("OnTriggerStay", [c, other] { c->OnTriggerStay(*other); });
         }
     };
-    for (const auto& [triggerHandle, otherHandle] : pairs) {
-        auto* trigger = static_cast<Collider*>(ObjectRegistry::Resolve(triggerHandle));
-        auto* other = static_cast<Collider*>(ObjectRegistry::Resolve(otherHandle));
-        if (!trigger || !other || !trigger->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) continue;
-        deliver(trigger->GetGameObject(), *other);
-        deliver(other->GetGameObject(), *trigger);
+    for (size_t i = 0; i < _triggerPairs.size(); ++i) {
+        const auto [triggerHandle, otherHandle] = _triggerPairs[i];
+        if (!live(triggerHandle) || !live(otherHandle)) continue;
+        deliver(triggerHandle, otherHandle);
+        deliver(otherHandle, triggerHandle);
     }
 }
 

@@ -10,9 +10,11 @@
 // else needs to call the registration functions.
 
 #include "engine/core/EngineSystem.h"
+#include "engine/core/ObjectHandle.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -66,14 +68,30 @@ public:
     // Changes whenever a body joins or leaves, so that components may keep
     // the body they looked up until then.
     uint64_t BodyGeneration() const { return _bodyGeneration; }
+    // A joint's settings changed: the next Sync looks at the joints again.
+    void JointsChanged() { ++_changes; }
+    // From Collider: the component behind a server shape (nullptr: none now).
+    void SetShapeOwner(ShapeId shape, Collider* collider);
 
     // User data that names a component for the server (its object handle).
     static uint64_t UserDataOf(const class Object& object);
 
 private:
+    // What Sync depends on; equal stamps mean there is nothing to apply.
+    struct SyncStamp {
+        uint64_t transforms = ~uint64_t(0);
+        uint64_t layers = 0;
+        uint64_t bodies = 0;
+        uint64_t changes = 0;
+        bool operator==(const SyncStamp&) const = default;
+    };
+    SyncStamp CurrentStamp() const;
     void SortBodies();
     void WriteBackPoses();
     void BreakJoints();
+    // Whether writing the bodies' poses can move something Sync follows
+    // (a body-less joint anchor, a cloth or an unwritten body below a body).
+    void FindRiders();
 
     std::unique_ptr<PhysicsWorld> _world;
     // Bodies parents-first, so that writing a child's world pose after its
@@ -85,13 +103,22 @@ private:
     bool _bodiesDirty = false;
     bool _attachmentsDirty = false;
     uint64_t _bodyGeneration = 0;
+    uint64_t _changes = 0;  // joints and cloths joining or leaving, joint settings
+    SyncStamp _synced;
+    // Riders, as of these membership and parent-change counts.
+    bool _anchorRiders = false;
+    uint64_t _ridersAt[3] = {~uint64_t(0), 0, 0};
+    uint64_t _brokenSeen = 0;  // the world's joint break count when last looked
     struct MaterialEntry {
         std::weak_ptr<PhysicMaterial> asset;
         const PhysicMaterial* key = nullptr;
         MaterialId id;
     };
     std::vector<MaterialEntry> _materials;
+    std::vector<Collider*> _shapeOwners;  // by shape handle - 1
     std::vector<Rigidbody*> _written;  // scratch
+    std::vector<std::pair<ObjectHandle, ObjectHandle>> _triggerPairs;  // scratch
+    std::vector<ObjectHandle> _receivers;                               // scratch
 };
 
 }  // namespace Engine

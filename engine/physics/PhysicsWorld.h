@@ -64,6 +64,9 @@ public:
     virtual std::span<const TriggerContact> TriggerContacts() const = 0;
     // How many body restorations the watchdog has made since creation.
     virtual uint64_t WatchdogTrips() const = 0;
+    // Dynamic bodies not asleep in the world (awake, or out of it) when the
+    // last step ended: none means no dynamic body moved.
+    virtual size_t UnsleepingDynamicBodies() const = 0;
     virtual void SetGravity(const Vector3& gravity) = 0;
     virtual Vector3 Gravity() const = 0;
     // Hash of every body pose and velocity and every cloth node (bit exact).
@@ -157,6 +160,8 @@ public:
     virtual void SetJointOwnerPose(JointId id, const Vector3& position, const Quaternion& rotation) = 0;
     // Whether the joint has broken under its break force.
     virtual bool IsJointBroken(JointId id) const = 0;
+    // How many joints have broken since creation.
+    virtual uint64_t JointBreakCount() const = 0;
     // World positions of the two anchors (owner side, connected side), m.
     virtual Vector3 GetJointAnchorWorld(JointId id) const = 0;
     virtual Vector3 GetJointConnectedAnchorWorld(JointId id) const = 0;

@@ -92,6 +92,7 @@ private:
     BodyId _body;
     uint64_t _syncedChange = 0;  // transform change count the world has seen
     int _depth = 0;              // ancestors, for parent-first write-back
+    bool _belowBody = false;     // some ancestor carries a body (PhysicsSystem::FindRiders)
 };
 
 }  // namespace Engine

@@ -12,17 +12,60 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Engine {
 
+// The font file is mapped rather than read: a face is only ever read where
+// its glyphs are looked up, so a large collection (the CJK fallback, about
+// 20 MB) costs the few pages its tables and the drawn glyphs sit on.
 struct Font::Face {
-    std::vector<unsigned char> data;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
     stbtt_fontinfo info{};
     std::string path;
+
+    Face() = default;
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+    ~Face() {
+        if (data) munmap(const_cast<unsigned char*>(data), size);
+    }
+    // False with `error` set when the file cannot be mapped.
+    bool Map(const std::string& file, std::string& error) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "not a regular file";
+            ::close(fd);
+            return false;
+        }
+        size = static_cast<size_t>(st.st_size);
+        if (size == 0) {
+            ::close(fd);
+            return true;
+        }
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (mapped == MAP_FAILED) {
+            error = std::strerror(errno);
+            size = 0;
+            return false;
+        }
+        data = static_cast<const unsigned char*>(mapped);
+        return true;
+    }
 };
 
 namespace {
@@ -41,20 +84,17 @@ std::unique_ptr<Font> Font::Load(const std::shared_ptr<Renderer>& renderer, cons
     for (const FontFace& f : faces) {
         auto face = std::make_unique<Face>();
         face->path = f.path;
-        std::error_code error;
-        std::ifstream in;
-        if (std::filesystem::is_regular_file(f.path, error)) in.open(f.path, std::ios::binary);
-        if (!in) {
-            Log::Error("Font: cannot open \"{}\"", f.path);
+        std::string error;
+        if (!face->Map(f.path, error)) {
+            Log::Error("Font: cannot open \"{}\" ({})", f.path, error);
             return nullptr;
         }
-        face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (face->data.size() < 12) {
-            Log::Error("Font: \"{}\" is too short to be a font ({} bytes)", f.path, face->data.size());
+        if (face->size < 12) {
+            Log::Error("Font: \"{}\" is too short to be a font ({} bytes)", f.path, face->size);
             return nullptr;
         }
-        const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), f.collectionIndex);
-        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+        const int offset = stbtt_GetFontOffsetForIndex(face->data, f.collectionIndex);
+        if (offset < 0 || !stbtt_InitFont(&face->info, face->data, offset)) {
             Log::Error("Font: \"{}\" is not a TrueType font (face {})", f.path, f.collectionIndex);
             return nullptr;
         }

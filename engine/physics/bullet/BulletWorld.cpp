@@ -72,7 +72,14 @@ BulletWorld::BulletWorld(const WorldDef& def) : _def(def) {
     gCalculateCombinedFrictionCallback = &AverageFriction;
     gCalculateCombinedRestitutionCallback = &AverageRestitution;
 
-    _configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+    // Pools sized for our scenes (a puppet, its props and the stage: a few
+    // dozen manifolds) rather than Bullet's 4096 of each, which every world
+    // would otherwise fill in at creation (about 4.6 MB); a pair past them
+    // is allocated on its own.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    _configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     // Pairs without a body are filtered before they reach the dispatcher; keep it quiet.
     _dispatcher->setDispatcherFlags(_dispatcher->getDispatcherFlags() | btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
@@ -136,12 +143,18 @@ void BulletWorld::Step() {
     for (auto& joint : _joints) {
         if (joint && joint->constraint && !joint->broken && !joint->constraint->isEnabled()) {
             joint->broken = true;
+            ++_jointBreaks;
             Log::Info("Physics: joint {} broke under its break force", joint->id.value);
         }
     }
     ScanTriggers();
     if (_triggerCallback)
         for (const TriggerContact& contact : _triggerContacts) _triggerCallback(contact);
+    _unsleepingDynamic = 0;
+    for (const auto& record : _bodies)
+        if (record && !record->def.isKinematic &&
+            (!record->inWorld || record->body->getActivationState() != ISLAND_SLEEPING))
+            ++_unsleepingDynamic;
 }
 
 void BulletWorld::RunWatchdog() {

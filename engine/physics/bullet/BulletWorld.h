@@ -107,6 +107,7 @@ public:
     void SetTriggerCallback(TriggerCallback callback) override { _triggerCallback = std::move(callback); }
     std::span<const TriggerContact> TriggerContacts() const override { return _triggerContacts; }
     uint64_t WatchdogTrips() const override { return _watchdogTrips; }
+    size_t UnsleepingDynamicBodies() const override { return _unsleepingDynamic; }
     void SetGravity(const Vector3& gravity) override;
     Vector3 Gravity() const override { return _def.gravity; }
     uint64_t StateHash() const override;
@@ -175,6 +176,7 @@ public:
     void SetConnectedBody(JointId id, BodyId connectedBody) override;
     void SetJointOwnerPose(JointId id, const Vector3& position, const Quaternion& rotation) override;
     bool IsJointBroken(JointId id) const override;
+    uint64_t JointBreakCount() const override { return _jointBreaks; }
     Vector3 GetJointAnchorWorld(JointId id) const override;
     Vector3 GetJointConnectedAnchorWorld(JointId id) const override;
     uint64_t GetJointUserData(JointId id) const override;
@@ -269,6 +271,8 @@ private:
     std::vector<TriggerContact> _triggerContacts;
     uint64_t _stepCount = 0;
     uint64_t _watchdogTrips = 0;
+    uint64_t _jointBreaks = 0;
+    size_t _unsleepingDynamic = 0;
 };
 
 }  // namespace Engine::BulletPhysics
