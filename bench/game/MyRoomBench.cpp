@@ -162,6 +162,9 @@ void BM_MyRoomSwingFrame(benchmark::State& state) {
         ++frames;
     }
     const uint64_t allocations = Bench::AllocationCount() - before;
+    Bench::StartAllocationTrace("room swing frame");
+    game.runtime->RunFrames(10, kStep);
+    Bench::StopAllocationTrace();
     state.counters["allocations"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["game_alone_allocations"] = static_cast<double>(gameAlone);
     state.counters["yaw"] = room->Camera() ? room->Camera()->RotationY() : 0.0;

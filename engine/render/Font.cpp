@@ -13,16 +13,62 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Engine {
 
+// The face's file is mapped, not read: the CJK fallback is some 20 MB, of
+// which a game touches a few pages, and reading it all would hold up the
+// first frame that draws text.
 struct Font::Face {
-    std::vector<unsigned char> data;
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    void* mapping = nullptr;           // the mapped file, or
+    std::vector<unsigned char> data;   // its bytes where it cannot be mapped
     stbtt_fontinfo info{};
     std::string path;
+
+    Face() = default;
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+    ~Face() {
+        if (mapping) ::munmap(mapping, size);
+    }
+
+    bool Open(const std::string& file) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        size = static_cast<size_t>(st.st_size);
+        if (size > 0) {
+            void* m = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                mapping = m;
+                bytes = static_cast<const unsigned char*>(m);
+            }
+        }
+        if (!mapping) {
+            data.resize(size);
+            size_t got = 0;
+            while (got < size) {
+                const ssize_t n = ::read(fd, data.data() + got, size - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            data.resize(got);
+            size = got;
+            bytes = data.data();
+        }
+        ::close(fd);
+        return true;
+    }
 };
 
 namespace {
@@ -41,20 +87,16 @@ std::unique_ptr<Font> Font::Load(const std::shared_ptr<Renderer>& renderer, cons
     for (const FontFace& f : faces) {
         auto face = std::make_unique<Face>();
         face->path = f.path;
-        std::error_code error;
-        std::ifstream in;
-        if (std::filesystem::is_regular_file(f.path, error)) in.open(f.path, std::ios::binary);
-        if (!in) {
+        if (!face->Open(f.path)) {
             Log::Error("Font: cannot open \"{}\"", f.path);
             return nullptr;
         }
-        face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (face->data.size() < 12) {
-            Log::Error("Font: \"{}\" is too short to be a font ({} bytes)", f.path, face->data.size());
+        if (face->size < 12) {
+            Log::Error("Font: \"{}\" is too short to be a font ({} bytes)", f.path, face->size);
             return nullptr;
         }
-        const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), f.collectionIndex);
-        if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+        const int offset = stbtt_GetFontOffsetForIndex(face->bytes, f.collectionIndex);
+        if (offset < 0 || !stbtt_InitFont(&face->info, face->bytes, offset)) {
             Log::Error("Font: \"{}\" is not a TrueType font (face {})", f.path, f.collectionIndex);
             return nullptr;
         }

@@ -77,8 +77,10 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     // stretch it toward the light so that casters out of view still cast.
     const Matrix4x4 lightView = LightView(frame.light.direction);
     Vector3 receiverMin(std::numeric_limits<float>::max()), receiverMax(-std::numeric_limits<float>::max());
-    std::vector<std::array<Plane, 6>> frusta;
-    std::vector<const CameraView*> views;
+    std::vector<std::array<Plane, 6>>& frusta = _scratchFrusta;
+    std::vector<const CameraView*>& views = _scratchViews;
+    frusta.clear();
+    views.clear();
     for (const CameraView& camera : frame.cameras) {
         CameraParameters p = camera.parameters;
         if (p.pixelRect.width <= 0 || p.pixelRect.height <= 0) {
@@ -196,7 +198,8 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
     _transparent.clear();
     std::vector<uint32_t>& toon = _scratchIndices;  // reused as the visible toon list
     toon.clear();
-    std::vector<uint32_t> unlit;
+    std::vector<uint32_t>& unlit = _scratchUnlit;
+    unlit.clear();
     for (uint32_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
         if (!Sees(camera, item.layer, item.scene) || !FindMesh(item.mesh)) continue;
@@ -337,8 +340,9 @@ void GlRenderer::DrawColored(const std::vector<ColoredVertex>& vertices, const s
 void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
                            bool transparent) {
     std::vector<ColoredVertex>& v = _scratchVertices;
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t>& indices = _scratchColoredIndices;
     v.clear();
+    indices.clear();
     const Vector3 eye = camera.parameters.position;
     const Vector3 forward = camera.parameters.rotation * Vector3(0, 0, 1);
     for (const LineStrip& strip : frame.lines) {
@@ -369,7 +373,7 @@ void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, c
 void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection) {
     const Vector3 right = camera.parameters.rotation * Vector3(1, 0, 0);
     const Vector3 up = camera.parameters.rotation * Vector3(0, 1, 0);
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t>& indices = _scratchColoredIndices;
     bool blending = false;
     for (const ParticleBatch& batch : frame.particleBatches) {
         if (!Sees(camera, batch.layer, batch.scene)) continue;

@@ -181,6 +181,11 @@ private:
     GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
     std::vector<ColoredVertex> _scratchVertices;
     std::vector<uint32_t> _scratchIndices;
+    // Per-frame lists kept between frames so that drawing stays off the heap.
+    std::vector<uint32_t> _scratchUnlit;
+    std::vector<uint32_t> _scratchColoredIndices;
+    std::vector<std::array<Plane, 6>> _scratchFrusta;
+    std::vector<const CameraView*> _scratchViews;
     std::vector<uint32_t> _smoothOrder;     // FillMesh scratch
     std::vector<Vector3> _smoothNormals;    // FillMesh scratch
     std::vector<Bounds> _itemBounds;
