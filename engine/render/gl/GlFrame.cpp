@@ -54,10 +54,18 @@ void GlRenderer::Render(const RenderFrame& frame) {
     glDepthMask(GL_TRUE);
 
     _shadowValid = false;
-    if (frame.light.shadows && frame.light.shadowStrength > 0.0f) RenderShadowMap(frame);
+    // Scenes drawn over each other in the same place (My Room over the game)
+    // must not shadow each other: each scene gets its own map, made before
+    // the first of its cameras draws. One scene needs one map.
+    const bool shadows = frame.light.shadows && frame.light.shadowStrength > 0.0f;
+    bool mapMade = false;
 
     bool screenTouched = false;
     for (const CameraView& camera : frame.cameras) {
+        if (shadows && (!mapMade || camera.scene != _shadowScene)) {
+            RenderShadowMap(frame, camera.scene);
+            mapMade = true;
+        }
         RenderCamera(frame, camera);
         screenTouched |= !camera.target;
     }
@@ -72,7 +80,10 @@ void GlRenderer::Render(const RenderFrame& frame) {
 
 // [SECTION] Shadow map -------------------------------------------------------
 
-void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
+void GlRenderer::RenderShadowMap(const RenderFrame& frame, uint32_t scene) {
+    _shadowValid = false;
+    _shadowScene = scene;
+    auto inScene = [scene](uint32_t itemScene) { return scene == 0 || itemScene == 0 || itemScene == scene; };
     // Fit the light's box to the lit surfaces some camera can see, then
     // stretch it toward the light so that casters out of view still cast.
     const Matrix4x4 lightView = LightView(frame.light.direction);
@@ -82,6 +93,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     frusta.clear();
     views.clear();
     for (const CameraView& camera : frame.cameras) {
+        if (!inScene(camera.scene)) continue;
         CameraParameters p = camera.parameters;
         if (p.pixelRect.width <= 0 || p.pixelRect.height <= 0) {
             const Vector2Int size = camera.target ? RenderTextureSize(camera.target) : _screenSize;
@@ -101,7 +113,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     bool anyCaster = false;
     for (size_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
-        if (!FindMesh(item.mesh)) continue;
+        if (!inScene(item.scene) || !FindMesh(item.mesh)) continue;
         bool seen = false;
         for (size_t c = 0; c < frusta.size() && !seen; ++c)
             seen = Sees(*views[c], item.layer, item.scene) && BoundsVisible(frusta[c], _itemBounds[i]);
@@ -112,7 +124,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     float nearZ = receiverMin.z;
     for (size_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
-        if (!item.castShadows || !item.material.shadowCasterPass || !FindMesh(item.mesh)) continue;
+        if (!item.castShadows || !item.material.shadowCasterPass || !inScene(item.scene) || !FindMesh(item.mesh)) continue;
         Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
         expand(_itemBounds[i], mn, mx);
         if (mx.x < receiverMin.x || mn.x > receiverMax.x || mx.y < receiverMin.y || mn.y > receiverMax.y) continue;
@@ -137,7 +149,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     glUseProgram(_shadow.id);
     SetMatrix(_shadow, "uLightViewProjection", _lightViewProjection);
     for (const DrawItem& item : frame.items) {
-        if (!item.castShadows || !item.material.shadowCasterPass) continue;
+        if (!item.castShadows || !item.material.shadowCasterPass || !inScene(item.scene)) continue;
         const GpuMesh* mesh = FindMesh(item.mesh);
         if (!mesh) continue;
         SetMatrix(_shadow, "uModel", item.world);
