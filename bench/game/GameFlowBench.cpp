@@ -12,6 +12,9 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FrameFingerprint.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/platform/UiBridge.h"
@@ -88,6 +91,7 @@ struct Game {
         PreferenceStore::Open(app.PersistentDataPath());
         const auto t0 = Clock::now();
         runtime = std::make_unique<Runtime>();
+        Tanglet::GameSession::PrefetchFirstFrame();  // as the program does
         Screen::SetDevice({1080, 1920, 420.0f, {0, 0, 1080, 1920}});
         bridge = std::make_unique<UI::UiBridge>();
         WindowSettings window;
@@ -157,26 +161,41 @@ void BM_GameColdStart(benchmark::State& state) {
 }
 BENCHMARK(BM_GameColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Argument 1 adds the render submission of every frame: the cameras, the
+// draw items and the interface collected into the frame and fingerprinted,
+// as a drawn frame does before it hands the frame to the GL driver.
 void BM_GameSteadyFrame(benchmark::State& state) {
     Game game("steady");
     if (!game.gm) {
         state.SkipWithError("no game manager in Main");
         return;
     }
+    const bool submit = state.range(0) != 0;
+    RenderSystem& rs = RenderSystem::Current();
+    RenderFrame frame;
+    std::vector<Camera*> cameras;
+    auto run = [&] {
+        game.runtime->Frame(1.0f / 60.0f);
+        if (!submit) return;
+        rs.CollectCameras(cameras);
+        rs.BuildFrame(frame, cameras, true);
+        benchmark::DoNotOptimize(FrameFingerprint(frame));
+    };
     game.runtime->RunFrames(120, 1.0f / 60.0f);  // the goal image is made, the tutorial sweeps
+    for (int i = 0; i < 10; ++i) run();         // the submission's lists reach their size
     const uint64_t before = Bench::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
-        game.runtime->Frame(1.0f / 60.0f);
+        run();
         ++frames;
     }
     state.counters["allocations_per_frame"] =
         benchmark::Counter(double(Bench::AllocationCount() - before) / double(frames ? frames : 1));
-    Bench::StartAllocationTrace("steady frame");
-    game.runtime->RunFrames(3600, 1.0f / 60.0f);
+    Bench::StartAllocationTrace(submit ? "steady frame, submitted" : "steady frame");
+    for (int i = 0; i < 3600; ++i) run();
     Bench::StopAllocationTrace();
 }
-BENCHMARK(BM_GameSteadyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSteadyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GameAutoplayEightLevels(benchmark::State& state) {
     for (auto _ : state) {

@@ -22,6 +22,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/platform/UiBridge.h"
 #include "engine/render/Screen.h"
 #include "game/GameManager.h"
 #include "game/PlayData.h"
@@ -48,6 +49,7 @@ struct GameOnResult {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "tanglet-myroom-bench";
     Application app;
     std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<UI::UiBridge> bridge;  // the interface drawn, as in the program
     GameManager* gm = nullptr;
 
     bool Start() {
@@ -63,6 +65,7 @@ struct GameOnResult {
         WindowSettings window;
         window.headless = true;
         if (!PlatformSystem::Current().OpenWindow(window)) return false;
+        bridge = std::make_unique<UI::UiBridge>();
         Scene* scene = SceneManager::LoadScene("Main");
         if (!scene) return false;
         SceneManager::SetActiveScene(scene);
@@ -75,6 +78,7 @@ struct GameOnResult {
         return gm->GetState() == GameManager::State::Result;
     }
     ~GameOnResult() {
+        bridge.reset();
         runtime.reset();
         PreferenceStore::Close();
         Application::SetCurrent(nullptr);
@@ -143,9 +147,12 @@ void BM_MyRoomSwingFrame(benchmark::State& state) {
         return;
     }
     // The result screen's own frame first, for comparison.
+    for (int i = 0; i < 30; ++i) game.runtime->Frame(kStep);
+    Bench::StartAllocationTrace("result screen frame");
     const uint64_t aloneStart = Bench::AllocationCount();
     for (int i = 0; i < 100; ++i) game.runtime->Frame(kStep);
     const uint64_t gameAlone = (Bench::AllocationCount() - aloneStart) / 100;
+    Bench::StopAllocationTrace();
     game.gm->OnMyRoomButton();
     for (int i = 0; i < 120 && !game.gm->MyRoom(); ++i) game.runtime->Frame(kStep);
     MyRoomManager* room = game.gm->MyRoom();

@@ -191,56 +191,66 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
     return _glyphs.emplace(key, glyph).first->second;
 }
 
-std::vector<Font::Line> Font::Layout(const std::u32string& text, int pixelSize, float maxWidth) {
-    std::vector<Line> lines(1);
+Font::Line& Font::AddLine() {
+    if (_lineCount == _lines.size()) _lines.emplace_back();
+    Line& line = _lines[_lineCount++];
+    line.text.clear();
+    line.width = 0;
+    return line;
+}
+
+void Font::Layout(const std::u32string& text, int pixelSize, float maxWidth) {
+    _lineCount = 0;
+    AddLine();
     size_t lastSpace = std::u32string::npos;  // in the current line's text
     for (char32_t cp : text) {
         if (cp == U'\n') {
-            lines.emplace_back();
+            AddLine();
             lastSpace = std::u32string::npos;
             continue;
         }
         if (cp == U'\r') continue;
         const float advance = GetGlyph(cp, pixelSize).advance;
-        Line& line = lines.back();
-        if (maxWidth > 0 && line.width + advance > maxWidth && !line.text.empty() && cp != U' ') {
+        const size_t current = _lineCount - 1;
+        if (maxWidth > 0 && _lines[current].width + advance > maxWidth && !_lines[current].text.empty() && cp != U' ') {
             // Break at the last space when there is one (Latin), else here (CJK).
-            Line next;
+            Line& next = AddLine();  // may move _lines: index from here on
+            Line& line = _lines[current];
             if (lastSpace != std::u32string::npos) {
-                next.text = line.text.substr(lastSpace + 1);
+                next.text.assign(line.text, lastSpace + 1);
                 line.text.resize(lastSpace);
             }
             line.width = 0;
             for (char32_t c : line.text) line.width += GetGlyph(c, pixelSize).advance;
             for (char32_t c : next.text) next.width += GetGlyph(c, pixelSize).advance;
-            lines.push_back(std::move(next));
             lastSpace = std::u32string::npos;
         }
-        Line& current = lines.back();
-        if (cp == U' ') lastSpace = current.text.size();
-        current.text.push_back(cp);
-        current.width += advance;
+        Line& line = _lines[_lineCount - 1];
+        if (cp == U' ') lastSpace = line.text.size();
+        line.text.push_back(cp);
+        line.width += advance;
     }
-    return lines;
 }
 
 Vector2 Font::Measure(std::string_view utf8, float size) {
     const int px = PixelSize(size);
-    const std::vector<Line> lines = Layout(Utf8::Decode(utf8), px, 0.0f);
+    Utf8::DecodeInto(utf8, _decoded);
+    Layout(_decoded, px, 0.0f);
     float width = 0;
-    for (const Line& l : lines) width = std::max(width, l.width);
-    return {width, LineHeight(size) * static_cast<float>(lines.size())};
+    for (size_t i = 0; i < _lineCount; ++i) width = std::max(width, _lines[i].width);
+    return {width, LineHeight(size) * static_cast<float>(_lineCount)};
 }
 
 void Font::Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const TextStyle& style) {
     const int px = PixelSize(style.size);
-    const std::vector<Line> lines = Layout(Utf8::Decode(utf8), px, style.wrap ? box.width : 0.0f);
+    Utf8::DecodeInto(utf8, _decoded);
+    Layout(_decoded, px, style.wrap ? box.width : 0.0f);
     const Face& primary = *_faces.front();
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&primary.info, &ascent, &descent, &gap);
     const float scale = stbtt_ScaleForPixelHeight(&primary.info, static_cast<float>(px));
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    const float blockHeight = lineHeight * static_cast<float>(_lineCount);
     const int a = static_cast<int>(style.alignment);
     const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     float top = box.y + box.height;
@@ -248,8 +258,8 @@ void Font::Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const 
     if (row == 2) top = box.y + blockHeight;
 
     list.SetState(_atlas);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
+    for (size_t i = 0; i < _lineCount; ++i) {
+        const Line& line = _lines[i];
         float x = box.x;
         if (column == 1) x = box.x + (box.width - line.width) * 0.5f;
         if (column == 2) x = box.x + box.width - line.width;

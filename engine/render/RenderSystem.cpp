@@ -162,8 +162,14 @@ void RenderSystem::RemoveOverlaySource(IOverlaySource* source) { std::erase(_ove
 void RenderSystem::CollectOverlays(RenderFrame& frame) {
     _overlayScratch = _submitted;
     for (IOverlaySource* source : _overlaySources) source->CollectOverlays(_overlayScratch);
-    std::stable_sort(_overlayScratch.begin(), _overlayScratch.end(),
-                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.sortOrder < b.sortOrder; });
+    // Stable, in place: a few lists a frame, where stable_sort would take a
+    // buffer from the heap.
+    for (size_t i = 1; i < _overlayScratch.size(); ++i) {
+        const OverlayEntry e = _overlayScratch[i];
+        size_t j = i;
+        for (; j > 0 && e.sortOrder < _overlayScratch[j - 1].sortOrder; --j) _overlayScratch[j] = _overlayScratch[j - 1];
+        _overlayScratch[j] = e;
+    }
     for (const OverlayEntry& e : _overlayScratch)
         if (e.list) frame.ui.push_back(e.list);
 }
