@@ -92,6 +92,8 @@ std::map<std::string, std::future<DecodedPng>>& PendingDecodes() {
 Texture2D::Texture2D(int width, int height) : _image(std::max(width, 0), std::max(height, 0)) {}
 
 void Texture2D::Prefetch(std::string_view resourcePath) {
+    // Loaded already: nothing would ever take the decode.
+    if (Resources::IsCached<Texture2D>(resourcePath)) return;
     const std::filesystem::path file = Resources::FileFor(resourcePath, ".png");
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return;

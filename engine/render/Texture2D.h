@@ -31,7 +31,7 @@ public:
     // that loading it later (Resources::Load) only waits for what is left.
     // For what the first frame draws, started before the slow start-up work
     // (the GL context). Main thread; a missing file or a second call for the
-    // same file does nothing.
+    // same file, or one whose texture is loaded, does nothing.
     static void Prefetch(std::string_view resourcePath);
 
     int Width() const { return _image.Width(); }
