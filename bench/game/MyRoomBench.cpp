@@ -7,10 +7,13 @@
 // the room prepared), then from the back button until the scene is gone.
 // Counters: open_frames, open_ms, close_frames, close_ms (per visit) and
 // first_frame_max_ms (the slowest frame of the first visit, which reads the
-// files) and frame_max_ms (the slowest frame of the later visits).
+// files) and frame_max_ms (the slowest frame of the later visits), wall time
+// with the GL driver's drawing; frame_max_cpu_ms, the slowest frame's
+// main-thread CPU time.
 //
 // BM_MyRoomSwingFrame: one frame in the room while the camera swings and
-// nothing else moves. Counters: allocations (heap allocations per frame),
+// nothing else moves. Counters: cpu_ms (main-thread CPU per frame),
+// allocations (heap allocations per frame),
 // game_alone_allocations (the same frame of the result screen without the room).
 
 #include "bench/AllocationCounter.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -85,9 +89,20 @@ struct GameOnResult {
         Log::SetEcho(true);
         std::filesystem::remove_all(data);
     }
+    // Wall milliseconds of one frame; its main-thread CPU milliseconds (the
+    // game, the framework and the render submission, without the GL
+    // driver's rasteriser threads) go to lastCpuMs.
+    double lastCpuMs = 0;
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
     double FrameMs() {
+        const double cpu = ThreadCpuMs();
         const auto start = Clock::now();
         runtime->Frame(kStep);
+        lastCpuMs = ThreadCpuMs() - cpu;
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 };
@@ -98,7 +113,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
         state.SkipWithError("the scene Main did not reach its result screen");
         return;
     }
-    double worst = 0, firstWorst = 0, openMs = 0, closeMs = 0;
+    double worst = 0, firstWorst = 0, openMs = 0, closeMs = 0, worstCpu = 0;
     long openFrames = 0, closeFrames = 0, visits = 0;
     for (auto _ : state) {
         const auto pressed = Clock::now();
@@ -106,6 +121,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
         MyRoomManager* room = nullptr;
         for (int i = 0; i < 120; ++i) {
             worst = std::max(worst, game.FrameMs());
+            worstCpu = std::max(worstCpu, game.lastCpuMs);
             ++openFrames;
             room = game.gm->MyRoom();
             if (room && room->IntroductionGroup() && room->IntroductionGroup()->Alpha() > 0.0f) break;
@@ -121,6 +137,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
         // The game shows again at once; the room's objects go at the end of a frame.
         for (int i = 0; i < 120 && (i == 0 || leaving); ++i) {
             worst = std::max(worst, game.FrameMs());
+            worstCpu = std::max(worstCpu, game.lastCpuMs);
             ++closeFrames;
         }
         closeMs += std::chrono::duration<double, std::milli>(Clock::now() - back).count();
@@ -137,6 +154,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
     state.counters["close_ms"] = closeMs / n;
     state.counters["first_frame_max_ms"] = firstWorst;
     state.counters["frame_max_ms"] = worst;
+    state.counters["frame_max_cpu_ms"] = worstCpu;  // every visit, the first included
 }
 BENCHMARK(BM_MyRoomOpenClose)->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -164,10 +182,13 @@ void BM_MyRoomSwingFrame(benchmark::State& state) {
     for (int i = 0; i < 240; ++i) game.runtime->Frame(kStep);
     const uint64_t before = Bench::AllocationCount();
     long frames = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        game.runtime->Frame(kStep);
+        game.FrameMs();
+        cpu += game.lastCpuMs;
         ++frames;
     }
+    state.counters["cpu_ms"] = frames ? cpu / static_cast<double>(frames) : 0.0;
     const uint64_t allocations = Bench::AllocationCount() - before;
     Bench::StartAllocationTrace("room swing frame");
     game.runtime->RunFrames(10, kStep);
