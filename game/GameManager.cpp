@@ -94,7 +94,8 @@ void GameManager::SetState(State state) {
     if (onStateChanged) onStateChanged(state);
 }
 
-Engine::Camera* GameManager::MainCamera() const { return Engine::Camera::Main(); }
+// The game scene's own main camera, whichever scene is active.
+Engine::Camera* GameManager::MainCamera() const { return Engine::Camera::MainIn(GetGameObject().GetScene()); }
 
 // ---- start-up ------------------------------------------------------------------
 
@@ -204,6 +205,9 @@ Level* GameManager::InstantiateLevel(const Engine::Template& levelTemplate, cons
         Engine::Object::Destroy(instance);
         return nullptr;
     }
+    // Cuts go through the game's camera, not whatever camera the level's
+    // scene would offer by itself.
+    level->SetCamera(MainCamera());
     level->Initialize(this);
     return level;
 }

@@ -16,6 +16,8 @@
 #include "engine/platform/ProgramStartup.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/platform/UiBridge.h"
 #include "game/AutoPlayer.h"
 #include "game/GameManager.h"
@@ -68,6 +70,10 @@ GameManager* FindGameManager(Scene& scene) {
 
 }  // namespace
 
+void GameSession::PrefetchFirstFrame() {
+    if (auto atlas = Resources::Load<UI::SpriteAtlas>(kInterfaceAtlas)) Texture2D::Prefetch(atlas->TexturePath());
+}
+
 bool GameSession::DisplayAvailable() {
     return ProgramStartup::OffscreenVideoDriver() || ProgramStartup::DisplayServerAvailable();
 }
@@ -117,6 +123,7 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
         // Real time follows the frames' deltas wherever a run must repeat.
         options.simulatedRealTime = headless || !s.record.empty() || !s.replay.empty();
         Runtime runtime(options);
+        PrefetchFirstFrame();
         Time::SetTargetFrameRate(60);
         Screen::SetDevice({profile->width, profile->height, profile->dpi, profile->safeArea});
         UI::UiBridge uiBridge;

@@ -57,6 +57,11 @@ public:
     // Whether a display is there to open a window on (or the environment
     // asks for the offscreen driver, which needs none).
     static bool DisplayAvailable();
+    // Starts decoding, off the main thread, the large images that the first
+    // frame draws (the interface atlas), while the window and the scene are
+    // being made. Call with the run's runtime current.
+    static void PrefetchFirstFrame();
+    static constexpr const char* kInterfaceAtlas = "UI/Atlas";
 };
 
 }  // namespace Tanglet

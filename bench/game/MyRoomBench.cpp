@@ -7,10 +7,13 @@
 // the room prepared), then from the back button until the scene is gone.
 // Counters: open_frames, open_ms, close_frames, close_ms (per visit) and
 // first_frame_max_ms (the slowest frame of the first visit, which reads the
-// files) and frame_max_ms (the slowest frame of the later visits).
+// files) and frame_max_ms (the slowest frame of the later visits), wall time
+// with the GL driver's drawing; frame_max_cpu_ms, the slowest frame's
+// main-thread CPU time.
 //
 // BM_MyRoomSwingFrame: one frame in the room while the camera swings and
-// nothing else moves. Counters: allocations (heap allocations per frame),
+// nothing else moves. Counters: cpu_ms (main-thread CPU per frame),
+// allocations (heap allocations per frame),
 // game_alone_allocations (the same frame of the result screen without the room).
 
 #include "bench/AllocationCounter.h"
@@ -22,6 +25,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/platform/UiBridge.h"
 #include "engine/render/Screen.h"
 #include "game/GameManager.h"
 #include "game/PlayData.h"
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -48,6 +53,7 @@ struct GameOnResult {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "tanglet-myroom-bench";
     Application app;
     std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<UI::UiBridge> bridge;  // the interface drawn, as in the program
     GameManager* gm = nullptr;
 
     bool Start() {
@@ -63,6 +69,7 @@ struct GameOnResult {
         WindowSettings window;
         window.headless = true;
         if (!PlatformSystem::Current().OpenWindow(window)) return false;
+        bridge = std::make_unique<UI::UiBridge>();
         Scene* scene = SceneManager::LoadScene("Main");
         if (!scene) return false;
         SceneManager::SetActiveScene(scene);
@@ -75,15 +82,27 @@ struct GameOnResult {
         return gm->GetState() == GameManager::State::Result;
     }
     ~GameOnResult() {
+        bridge.reset();
         runtime.reset();
         PreferenceStore::Close();
         Application::SetCurrent(nullptr);
         Log::SetEcho(true);
         std::filesystem::remove_all(data);
     }
+    // Wall milliseconds of one frame; its main-thread CPU milliseconds (the
+    // game, the framework and the render submission, without the GL
+    // driver's rasteriser threads) go to lastCpuMs.
+    double lastCpuMs = 0;
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
     double FrameMs() {
+        const double cpu = ThreadCpuMs();
         const auto start = Clock::now();
         runtime->Frame(kStep);
+        lastCpuMs = ThreadCpuMs() - cpu;
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 };
@@ -94,7 +113,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
         state.SkipWithError("the scene Main did not reach its result screen");
         return;
     }
-    double worst = 0, firstWorst = 0, openMs = 0, closeMs = 0;
+    double worst = 0, firstWorst = 0, openMs = 0, closeMs = 0, worstCpu = 0;
     long openFrames = 0, closeFrames = 0, visits = 0;
     for (auto _ : state) {
         const auto pressed = Clock::now();
@@ -102,6 +121,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
         MyRoomManager* room = nullptr;
         for (int i = 0; i < 120; ++i) {
             worst = std::max(worst, game.FrameMs());
+            worstCpu = std::max(worstCpu, game.lastCpuMs);
             ++openFrames;
             room = game.gm->MyRoom();
             if (room && room->IntroductionGroup() && room->IntroductionGroup()->Alpha() > 0.0f) break;
@@ -117,6 +137,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
         // The game shows again at once; the room's objects go at the end of a frame.
         for (int i = 0; i < 120 && (i == 0 || leaving); ++i) {
             worst = std::max(worst, game.FrameMs());
+            worstCpu = std::max(worstCpu, game.lastCpuMs);
             ++closeFrames;
         }
         closeMs += std::chrono::duration<double, std::milli>(Clock::now() - back).count();
@@ -133,6 +154,7 @@ void BM_MyRoomOpenClose(benchmark::State& state) {
     state.counters["close_ms"] = closeMs / n;
     state.counters["first_frame_max_ms"] = firstWorst;
     state.counters["frame_max_ms"] = worst;
+    state.counters["frame_max_cpu_ms"] = worstCpu;  // every visit, the first included
 }
 BENCHMARK(BM_MyRoomOpenClose)->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -143,9 +165,12 @@ void BM_MyRoomSwingFrame(benchmark::State& state) {
         return;
     }
     // The result screen's own frame first, for comparison.
+    for (int i = 0; i < 30; ++i) game.runtime->Frame(kStep);
+    Bench::StartAllocationTrace("result screen frame");
     const uint64_t aloneStart = Bench::AllocationCount();
     for (int i = 0; i < 100; ++i) game.runtime->Frame(kStep);
     const uint64_t gameAlone = (Bench::AllocationCount() - aloneStart) / 100;
+    Bench::StopAllocationTrace();
     game.gm->OnMyRoomButton();
     for (int i = 0; i < 120 && !game.gm->MyRoom(); ++i) game.runtime->Frame(kStep);
     MyRoomManager* room = game.gm->MyRoom();
@@ -157,11 +182,17 @@ void BM_MyRoomSwingFrame(benchmark::State& state) {
     for (int i = 0; i < 240; ++i) game.runtime->Frame(kStep);
     const uint64_t before = Bench::AllocationCount();
     long frames = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        game.runtime->Frame(kStep);
+        game.FrameMs();
+        cpu += game.lastCpuMs;
         ++frames;
     }
+    state.counters["cpu_ms"] = frames ? cpu / static_cast<double>(frames) : 0.0;
     const uint64_t allocations = Bench::AllocationCount() - before;
+    Bench::StartAllocationTrace("room swing frame");
+    game.runtime->RunFrames(10, kStep);
+    Bench::StopAllocationTrace();
     state.counters["allocations"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["game_alone_allocations"] = static_cast<double>(gameAlone);
     state.counters["yaw"] = room->Camera() ? room->Camera()->RotationY() : 0.0;

@@ -25,6 +25,7 @@ public:
     // the document or nullptr (after the error was logged).
     void ReadJsonAsync(const std::filesystem::path& file, std::function<void(const Json*)> done);
     size_t UnloadUnused();
+    bool Has(std::string_view path, std::type_index type) const;
     void Clear();
     // Frame step 5: completions of reads started in earlier frames.
     void DeliverCompletions();

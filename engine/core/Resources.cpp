@@ -132,6 +132,10 @@ void Resources::LoadAsyncUntyped(std::string_view path, std::type_index type, st
     Runtime::Current().Assets().LoadAsync(path, type, std::move(done));
 }
 
+bool Resources::IsCachedUntyped(std::string_view path, std::type_index type) {
+    return Runtime::HasCurrent() && Runtime::Current().Assets().Has(path, type);
+}
+
 size_t Resources::UnloadUnusedAssets() { return Runtime::Current().Assets().UnloadUnused(); }
 
 void Resources::RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader) {
@@ -243,6 +247,10 @@ std::shared_ptr<Object> ResourceCache::LoadFresh(const std::string& path, std::t
             break;
         }
     return BuildDataAsset(j, file.string(), expected);
+}
+
+bool ResourceCache::Has(std::string_view path, std::type_index type) const {
+    return _cache.count(std::make_pair(std::string(path), type)) > 0;
 }
 
 std::shared_ptr<Object> ResourceCache::Load(std::string_view pathView, std::type_index type) {

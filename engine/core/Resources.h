@@ -39,6 +39,9 @@ public:
     }
     // Drops cached assets that nobody else holds.
     static size_t UnloadUnusedAssets();
+    // Whether the asset is loaded and held by the cache now.
+    template <class T> static bool IsCached(std::string_view path) { return IsCachedUntyped(path, typeid(T)); }
+    static bool IsCachedUntyped(std::string_view path, std::type_index type);
 
     // For layers with their own file kinds (textures, audio clips).
     static void RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader);

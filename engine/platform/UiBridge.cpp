@@ -33,7 +33,7 @@ UiBridge::~UiBridge() {
 
 void UiBridge::CollectOverlays(std::vector<OverlayEntry>& out) {
     UiSystem* ui = UiSystem::Find();
-    if (!ui || ui->RootCanvases().empty()) return;
+    if (!ui || !ui->HasRootCanvas()) return;
     ui->SetScreenSize({static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
     RenderSystem& rs = RenderSystem::Current();
     // Follows the render system's renderer, which is remade when a window opens.

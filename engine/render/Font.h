@@ -75,7 +75,10 @@ private:
     };
     Font(const std::shared_ptr<Renderer>& renderer, std::vector<std::unique_ptr<Face>> faces);
     const Glyph& GetGlyph(char32_t cp, int pixelSize);
-    std::vector<Line> Layout(const std::u32string& text, int pixelSize, float maxWidth);
+    // Lays text out into the first LineCount() entries of _lines, whose
+    // strings keep their storage from one text to the next.
+    void Layout(const std::u32string& text, int pixelSize, float maxWidth);
+    Line& AddLine();
 
     std::weak_ptr<Renderer> _renderer;
     std::vector<std::unique_ptr<Face>> _faces;
@@ -84,6 +87,11 @@ private:
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     bool _dirty = false;
     std::map<std::pair<char32_t, int>, Glyph> _glyphs;
+    // Scratch of Draw and Measure: every text of the interface is laid out
+    // again each frame, and that must not take from the heap.
+    std::u32string _decoded;
+    std::vector<Line> _lines;
+    size_t _lineCount = 0;
 };
 
 }  // namespace Engine

@@ -20,6 +20,11 @@ Image::Image(int width, int height, Rgba8 fill)
     : _width(std::max(width, 0)), _height(std::max(height, 0)),
       _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), fill) {}
 
+Image::Image(int width, int height, std::vector<Rgba8> pixels)
+    : _width(std::max(width, 0)), _height(std::max(height, 0)), _pixels(std::move(pixels)) {
+    _pixels.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height));
+}
+
 Rgba8 Image::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return {};
     return _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];

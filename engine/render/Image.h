@@ -19,6 +19,8 @@ class Image {
 public:
     Image() = default;
     Image(int width, int height, Rgba8 fill = {});
+    // Takes width x height pixels, bottom row first (fewer: the rest transparent).
+    Image(int width, int height, std::vector<Rgba8> pixels);
 
     int Width() const { return _width; }
     int Height() const { return _height; }

@@ -117,10 +117,22 @@ void RenderSystem::Unregister(RendererComponent& renderer) { Remove(_renderers, 
 
 std::vector<Camera*> RenderSystem::Cameras() const {
     std::vector<Camera*> out;
+    CollectCameras(out);
+    return out;
+}
+
+void RenderSystem::CollectCameras(std::vector<Camera*>& out) const {
+    out.clear();
     for (const Ref<Camera>& r : _cameras)
         if (Camera* c = r.Get(); c && c->IsActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
-    return out;
+    // A stable insertion sort: a handful of cameras, and stable_sort would
+    // take a buffer from the heap every frame.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Camera* c = out[i];
+        size_t j = i;
+        for (; j > 0 && c->Depth() < out[j - 1]->Depth(); --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 Light* RenderSystem::MainLight() const {
@@ -150,8 +162,14 @@ void RenderSystem::RemoveOverlaySource(IOverlaySource* source) { std::erase(_ove
 void RenderSystem::CollectOverlays(RenderFrame& frame) {
     _overlayScratch = _submitted;
     for (IOverlaySource* source : _overlaySources) source->CollectOverlays(_overlayScratch);
-    std::stable_sort(_overlayScratch.begin(), _overlayScratch.end(),
-                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.sortOrder < b.sortOrder; });
+    // Stable, in place: a few lists a frame, where stable_sort would take a
+    // buffer from the heap.
+    for (size_t i = 1; i < _overlayScratch.size(); ++i) {
+        const OverlayEntry e = _overlayScratch[i];
+        size_t j = i;
+        for (; j > 0 && e.sortOrder < _overlayScratch[j - 1].sortOrder; --j) _overlayScratch[j] = _overlayScratch[j - 1];
+        _overlayScratch[j] = e;
+    }
     for (const OverlayEntry& e : _overlayScratch)
         if (e.list) frame.ui.push_back(e.list);
 }
@@ -219,8 +237,8 @@ void RenderSystem::DrawFrame(bool reuseUnchanged) {
         return;
     }
     ApplySettings(*renderer);
-    const std::vector<Camera*> cameras = Cameras();
-    BuildFrame(_frame, cameras, true);
+    CollectCameras(_cameraScratch);
+    BuildFrame(_frame, _cameraScratch, true);
     const bool shows = _surface && _surface->ShowsFrames();
     const Vector2Int drawable = shows ? _surface->DrawableSize() : Vector2Int(0, 0);
     const uint64_t fingerprint = FrameFingerprint(_frame);

@@ -94,6 +94,8 @@ public:
     void Unregister(RendererComponent& renderer);
     // Enabled cameras by depth (stable), lights and renderers in enabling order.
     std::vector<Camera*> Cameras() const;
+    // The same into a list the caller keeps (cleared first).
+    void CollectCameras(std::vector<Camera*>& out) const;
     Light* MainLight() const;
     std::vector<RendererComponent*> Renderers() const;
 
@@ -144,6 +146,7 @@ private:
     std::vector<OverlayEntry> _submitted;
     std::vector<IOverlaySource*> _overlaySources;
     std::vector<OverlayEntry> _overlayScratch;
+    std::vector<Camera*> _cameraScratch;  // the frame's cameras, kept off the heap
     RenderTexture* _activeTarget = nullptr;
 
     RenderFrame _frame;

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <map>
 
 namespace Engine {
 
@@ -38,36 +40,88 @@ namespace {
     return true;
 }();
 
+// A PNG decoded into the engine's bottom-up rows, off the main thread when
+// prefetched: nothing here logs or touches the engine.
+struct DecodedPng {
+    bool ok = false;
+    int width = 0, height = 0;
+    std::vector<Rgba8> pixels;
+    std::string error;
+};
+
+DecodedPng DecodePng(const std::filesystem::path& file) {
+    DecodedPng out;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) {
+        out.error = "cannot open the image";
+        return out;
+    }
+    const std::streamsize size = in.tellg();
+    std::string bytes(static_cast<size_t>(std::max<std::streamsize>(size, 0)), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) {
+        out.error = "cannot read the image";
+        return out;
+    }
+    int w = 0, h = 0, channels = 0;
+    // PNG rows run top to bottom; ours bottom to top.
+    stbi_set_flip_vertically_on_load_thread(1);
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                          &w, &h, &channels, 4);
+    if (!data) {
+        out.error = std::string("not a readable PNG image (") + stbi_failure_reason() + ")";
+        return out;
+    }
+    out.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::memcpy(out.pixels.data(), data, out.pixels.size() * sizeof(Rgba8));
+    stbi_image_free(data);
+    out.ok = true;
+    out.width = w;
+    out.height = h;
+    return out;
+}
+
+// Decodes started by Prefetch, by file; taken out by LoadPng (main thread).
+std::map<std::string, std::future<DecodedPng>>& PendingDecodes() {
+    static std::map<std::string, std::future<DecodedPng>> pending;
+    return pending;
+}
+
 }  // namespace
 
 Texture2D::Texture2D(int width, int height) : _image(std::max(width, 0), std::max(height, 0)) {}
+
+void Texture2D::Prefetch(std::string_view resourcePath) {
+    // Loaded already: nothing would ever take the decode.
+    if (Resources::IsCached<Texture2D>(resourcePath)) return;
+    const std::filesystem::path file = Resources::FileFor(resourcePath, ".png");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return;
+    auto& pending = PendingDecodes();
+    const std::string key = file.lexically_normal().string();
+    if (pending.count(key)) return;
+    pending.emplace(key, std::async(std::launch::async, [file] { return DecodePng(file); }));
+}
 
 Texture2D::~Texture2D() {
     if (auto renderer = _owner.lock(); renderer && _handle) renderer->DestroyTexture(_handle);
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("{}: cannot open the image", file.string());
+    DecodedPng decoded;
+    auto& pending = PendingDecodes();
+    if (auto it = pending.find(file.lexically_normal().string()); it != pending.end()) {
+        decoded = it->second.get();
+        pending.erase(it);
+    } else {
+        decoded = DecodePng(file);
+    }
+    if (!decoded.ok) {
+        Log::Error("{}: {}", file.string(), decoded.error);
         return nullptr;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                          &w, &h, &channels, 4);
-    if (!data) {
-        Log::Error("{}: not a readable PNG image ({})", file.string(), stbi_failure_reason());
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture2D>(w, h);
-    // PNG rows run top to bottom; ours bottom to top.
-    auto& pixels = texture->_image.Pixels();
-    for (int y = 0; y < h; ++y) {
-        const stbi_uc* row = data + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
-        std::memcpy(&pixels[static_cast<size_t>(y) * static_cast<size_t>(w)], row, static_cast<size_t>(w) * 4);
-    }
-    stbi_image_free(data);
+    auto texture = std::make_shared<Texture2D>();
+    texture->_image = Image(decoded.width, decoded.height, std::move(decoded.pixels));
     texture->SetName(file.stem().string());
     return texture;
 }

@@ -27,6 +27,12 @@ public:
 
     // Null, with a logged error naming the file, when it is not a readable PNG.
     static std::shared_ptr<Texture2D> LoadPng(const std::filesystem::path& file);
+    // Starts decoding the PNG of a texture resource on a worker thread, so
+    // that loading it later (Resources::Load) only waits for what is left.
+    // For what the first frame draws, started before the slow start-up work
+    // (the GL context). Main thread; a missing file or a second call for the
+    // same file, or one whose texture is loaded, does nothing.
+    static void Prefetch(std::string_view resourcePath);
 
     int Width() const { return _image.Width(); }
     int Height() const { return _image.Height(); }

@@ -18,7 +18,9 @@ void TrailRenderer::OnEnable() {
 }
 
 void TrailRenderer::Age(double now) {
-    while (!_points.empty() && now - _points.front().time > static_cast<double>(_time)) _points.pop_front();
+    size_t expired = 0;
+    while (expired < _points.size() && now - _points[expired].time > static_cast<double>(_time)) ++expired;
+    if (expired > 0) _points.erase(_points.begin(), _points.begin() + static_cast<std::ptrdiff_t>(expired));
 }
 
 void TrailRenderer::LateUpdate() {

@@ -6,7 +6,7 @@
 
 #include "engine/render/RendererComponent.h"
 
-#include <deque>
+#include <vector>
 
 namespace Engine {
 
@@ -55,7 +55,9 @@ private:
     float _width = 0.1f;
     float _minVertexDistance = 0.1f;
     bool _emitting = true;
-    std::deque<Point> _points;
+    // Oldest first. A vector keeps its storage as points come and go (a
+    // deque takes a new block from the heap every so often); trails are short.
+    std::vector<Point> _points;
     std::vector<Vector3> _scratch;
 };
 

@@ -7,6 +7,8 @@
 namespace Engine::Utf8 {
 
 std::u32string Decode(std::string_view text);
+// The same into out (replaced), which keeps its storage.
+void DecodeInto(std::string_view text, std::u32string& out);
 std::string Encode(std::u32string_view codePoints);
 
 }  // namespace Engine::Utf8

@@ -9,8 +9,10 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& object) {
     Effect effect;
     for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->GetGameObject().GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
+        // Walks the components in place: selectables ask this every frame.
+        for (Component* c : t->GetGameObject().Components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c);
+            if (!g || !g->Enabled()) continue;
             effect.alpha *= g->_alpha;
             effect.interactable = effect.interactable && g->_interactable;
             effect.blocksRaycasts = effect.blocksRaycasts && g->_blocksRaycasts;

@@ -95,19 +95,37 @@ void UiSystem::Unregister(Canvas& canvas) {
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {
     std::vector<Canvas*> roots;
+    CollectRootCanvases(roots);
+    return roots;
+}
+
+void UiSystem::CollectRootCanvases(std::vector<Canvas*>& roots) const {
+    roots.clear();
     for (const Ref<Canvas>& ref : _canvases) {
         Canvas* c = ref.Get();
         if (c && c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
-    return roots;
+    // A stable insertion sort: a handful of canvases, rebuilt every frame,
+    // where stable_sort would take a buffer from the heap.
+    for (size_t i = 1; i < roots.size(); ++i) {
+        Canvas* c = roots[i];
+        size_t j = i;
+        for (; j > 0 && c->SortingOrder() < roots[j - 1]->SortingOrder(); --j) roots[j] = roots[j - 1];
+        roots[j] = c;
+    }
+}
+
+bool UiSystem::HasRootCanvas() const {
+    for (const Ref<Canvas>& ref : _canvases)
+        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->IsRootCanvas()) return true;
+    return false;
 }
 
 void UiSystem::Rebuild() {
     _lists.clear();
     Font* font = DefaultFont();
-    for (Canvas* c : RootCanvases()) {
+    CollectRootCanvases(_rootScratch);
+    for (Canvas* c : _rootScratch) {
         c->Rebuild(_screenSize, font);
         _lists.push_back(&c->DrawList());
     }

@@ -82,6 +82,8 @@ public:
     void Unregister(Canvas& canvas);
     // Root canvases that draw, lowest sorting order first (ties: the order they were enabled in).
     std::vector<Canvas*> RootCanvases() const;
+    void CollectRootCanvases(std::vector<Canvas*>& roots) const;
+    bool HasRootCanvas() const;
 
     // Builds every canvas's list now (also the render step's work).
     void Rebuild();
@@ -110,6 +112,7 @@ private:
     std::vector<IUiOverlay*> _overlays;
     std::vector<Ref<Canvas>> _canvases;
     std::vector<const UiDrawList*> _lists;
+    std::vector<Canvas*> _rootScratch;
 };
 
 }  // namespace Engine::UI

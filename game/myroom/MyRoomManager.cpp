@@ -7,6 +7,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/core/Waits.h"
 #include "engine/tween/TargetTweens.h"
 #include "engine/tween/TweenManager.h"
@@ -41,6 +43,9 @@ void MyRoomManager::Load(GameManager* gameManager, PlayData& playData, const Fur
     Ref<GameManager> owner = gameManager;
     const bool hasOwner = gameManager != nullptr;
     PlayData* record = &playData;
+    // The pictures of the pieces decode on a worker while the scene is read.
+    if (auto atlas = Engine::Resources::Load<Engine::UI::SpriteAtlas>(kFurnitureAtlas))
+        Engine::Texture2D::Prefetch(atlas->TexturePath());
     auto load = Engine::SceneManager::LoadSceneAsync(_sceneName, Engine::LoadSceneMode::Additive);
     load->OnCompleted([owner, hasOwner, record, furnitureTable, callback = std::move(callback)] {
         Engine::Scene* scene = Engine::SceneManager::GetSceneByName(_sceneName);

@@ -45,6 +45,7 @@ public:
     };
 
     static constexpr const char* _sceneName = "MyRoom";
+    static constexpr const char* kFurnitureAtlas = "UI/FurnitureAtlas";  // the buttons' pictures
     // Introduction, seconds.
     static constexpr float kIntroFadeSeconds = 0.5f;
     static constexpr float kIntroHoldSeconds = 0.8f;

@@ -37,8 +37,6 @@ using Image = Engine::UI::Image;
 namespace {
 
 constexpr const char* kScene = "Scenes/MyRoom";
-// Far to the side of the stages, out of the game camera's view.
-const Vector3 kRoomPosition{-200.0f, 0.0f, 0.0f};
 constexpr float kFloor = 5.5f;  // m, each side of the corner
 
 const Color kInk{0.16f, 0.08f, 0.14f, 1.0f};
@@ -461,7 +459,9 @@ bool WriteMyRoom(const std::filesystem::path& assets) {
     ok &= WriteTable(assets, 1, kTable1);
     ok &= WriteTable(assets, 2, kTable2);
 
-    GameObject* root = NewObject("MyRoom", nullptr, kRoomPosition);
+    // At its own origin: the room camera draws only this scene and the game's
+    // cameras only theirs, so the room may stand where the stages stand.
+    GameObject* root = NewObject("MyRoom", nullptr);
     RefTable refs;
 
     GameObject* cameraObject = NewObject("Room Camera", root, {0.0f, 3.6f, -5.0f});

@@ -54,10 +54,18 @@ void GlRenderer::Render(const RenderFrame& frame) {
     glDepthMask(GL_TRUE);
 
     _shadowValid = false;
-    if (frame.light.shadows && frame.light.shadowStrength > 0.0f) RenderShadowMap(frame);
+    // Scenes drawn over each other in the same place (My Room over the game)
+    // must not shadow each other: each scene gets its own map, made before
+    // the first of its cameras draws. One scene needs one map.
+    const bool shadows = frame.light.shadows && frame.light.shadowStrength > 0.0f;
+    bool mapMade = false;
 
     bool screenTouched = false;
     for (const CameraView& camera : frame.cameras) {
+        if (shadows && (!mapMade || camera.scene != _shadowScene)) {
+            RenderShadowMap(frame, camera.scene);
+            mapMade = true;
+        }
         RenderCamera(frame, camera);
         screenTouched |= !camera.target;
     }
@@ -72,14 +80,20 @@ void GlRenderer::Render(const RenderFrame& frame) {
 
 // [SECTION] Shadow map -------------------------------------------------------
 
-void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
+void GlRenderer::RenderShadowMap(const RenderFrame& frame, uint32_t scene) {
+    _shadowValid = false;
+    _shadowScene = scene;
+    auto inScene = [scene](uint32_t itemScene) { return scene == 0 || itemScene == 0 || itemScene == scene; };
     // Fit the light's box to the lit surfaces some camera can see, then
     // stretch it toward the light so that casters out of view still cast.
     const Matrix4x4 lightView = LightView(frame.light.direction);
     Vector3 receiverMin(std::numeric_limits<float>::max()), receiverMax(-std::numeric_limits<float>::max());
-    std::vector<std::array<Plane, 6>> frusta;
-    std::vector<const CameraView*> views;
+    std::vector<std::array<Plane, 6>>& frusta = _scratchFrusta;
+    std::vector<const CameraView*>& views = _scratchViews;
+    frusta.clear();
+    views.clear();
     for (const CameraView& camera : frame.cameras) {
+        if (!inScene(camera.scene)) continue;
         CameraParameters p = camera.parameters;
         if (p.pixelRect.width <= 0 || p.pixelRect.height <= 0) {
             const Vector2Int size = camera.target ? RenderTextureSize(camera.target) : _screenSize;
@@ -99,7 +113,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     bool anyCaster = false;
     for (size_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
-        if (!FindMesh(item.mesh)) continue;
+        if (!inScene(item.scene) || !FindMesh(item.mesh)) continue;
         bool seen = false;
         for (size_t c = 0; c < frusta.size() && !seen; ++c)
             seen = Sees(*views[c], item.layer, item.scene) && BoundsVisible(frusta[c], _itemBounds[i]);
@@ -110,7 +124,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     float nearZ = receiverMin.z;
     for (size_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
-        if (!item.castShadows || !item.material.shadowCasterPass || !FindMesh(item.mesh)) continue;
+        if (!item.castShadows || !item.material.shadowCasterPass || !inScene(item.scene) || !FindMesh(item.mesh)) continue;
         Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
         expand(_itemBounds[i], mn, mx);
         if (mx.x < receiverMin.x || mn.x > receiverMax.x || mx.y < receiverMin.y || mn.y > receiverMax.y) continue;
@@ -135,7 +149,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame) {
     glUseProgram(_shadow.id);
     SetMatrix(_shadow, "uLightViewProjection", _lightViewProjection);
     for (const DrawItem& item : frame.items) {
-        if (!item.castShadows || !item.material.shadowCasterPass) continue;
+        if (!item.castShadows || !item.material.shadowCasterPass || !inScene(item.scene)) continue;
         const GpuMesh* mesh = FindMesh(item.mesh);
         if (!mesh) continue;
         SetMatrix(_shadow, "uModel", item.world);
@@ -196,7 +210,8 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
     _transparent.clear();
     std::vector<uint32_t>& toon = _scratchIndices;  // reused as the visible toon list
     toon.clear();
-    std::vector<uint32_t> unlit;
+    std::vector<uint32_t>& unlit = _scratchUnlit;
+    unlit.clear();
     for (uint32_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
         if (!Sees(camera, item.layer, item.scene) || !FindMesh(item.mesh)) continue;
@@ -337,8 +352,9 @@ void GlRenderer::DrawColored(const std::vector<ColoredVertex>& vertices, const s
 void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
                            bool transparent) {
     std::vector<ColoredVertex>& v = _scratchVertices;
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t>& indices = _scratchColoredIndices;
     v.clear();
+    indices.clear();
     const Vector3 eye = camera.parameters.position;
     const Vector3 forward = camera.parameters.rotation * Vector3(0, 0, 1);
     for (const LineStrip& strip : frame.lines) {
@@ -369,7 +385,7 @@ void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, c
 void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection) {
     const Vector3 right = camera.parameters.rotation * Vector3(1, 0, 0);
     const Vector3 up = camera.parameters.rotation * Vector3(0, 1, 0);
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t>& indices = _scratchColoredIndices;
     bool blending = false;
     for (const ParticleBatch& batch : frame.particleBatches) {
         if (!Sees(camera, batch.layer, batch.scene)) continue;

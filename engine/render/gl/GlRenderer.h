@@ -141,7 +141,9 @@ private:
     void EnsureShadowMap();
     GLuint TextureId(TextureHandle h, GLuint fallback);
 
-    void RenderShadowMap(const RenderFrame& frame);
+    // The map of what the cameras of `scene` see and what that scene casts
+    // (0: every scene).
+    void RenderShadowMap(const RenderFrame& frame, uint32_t scene);
     void RenderCamera(const RenderFrame& frame, const CameraView& camera);
     // The opaque lines, or the transparent ones.
     void DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
@@ -176,11 +178,17 @@ private:
     Matrix4x4 _lightViewProjection{1.0f};
     float _shadowTexelWorld = 0.0f;
     bool _shadowValid = false;
+    uint32_t _shadowScene = 0;  // the scene the map was made for
 
     GLuint _coloredVao = 0, _coloredVbo = 0, _coloredIbo = 0;
     GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
     std::vector<ColoredVertex> _scratchVertices;
     std::vector<uint32_t> _scratchIndices;
+    // Per-frame lists kept between frames so that drawing stays off the heap.
+    std::vector<uint32_t> _scratchUnlit;
+    std::vector<uint32_t> _scratchColoredIndices;
+    std::vector<std::array<Plane, 6>> _scratchFrusta;
+    std::vector<const CameraView*> _scratchViews;
     std::vector<uint32_t> _smoothOrder;     // FillMesh scratch
     std::vector<Vector3> _smoothNormals;    // FillMesh scratch
     std::vector<Bounds> _itemBounds;

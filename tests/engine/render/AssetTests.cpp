@@ -82,6 +82,38 @@ TEST_F(RenderAssetTest, BadFilesNameTheFileAndThePlace) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Broken.png"));
 }
 
+// Decoded ahead on a worker or when first loaded, a texture reads the same
+// pixels the right way up, and a broken file still fails with its name.
+TEST_F(RenderAssetTest, PrefetchedTexturesLoadLikeOthers) {
+    Image png(3, 2, {0, 0, 255, 255});
+    png.SetPixel(0, 0, {255, 0, 0, 255});  // bottom-left
+    png.SetPixel(2, 1, {0, 255, 0, 255});  // top-right
+    for (const char* name : {"Plain", "Ahead"}) {
+        ASSERT_TRUE(png.WritePng((root / "Materials" / (std::string(name) + ".png")).string()));
+        Write(std::string("Materials/Broken") + name + ".png", "not a png");
+    }
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "prefetched" : "loaded");
+        const std::string name = ahead ? "Ahead" : "Plain";
+        if (ahead) {
+            Texture2D::Prefetch("Materials/" + name);
+            Texture2D::Prefetch("Materials/" + name);  // a second call changes nothing
+            Texture2D::Prefetch("Materials/Broken" + name);
+            Texture2D::Prefetch("Materials/Missing");  // no file: nothing to do
+        }
+        auto texture = Resources::Load<Texture2D>("Materials/" + name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->Width(), 3);
+        EXPECT_EQ(texture->Height(), 2);
+        EXPECT_EQ(texture->GetPixel(0, 0), Color(1, 0, 0, 1));
+        EXPECT_EQ(texture->GetPixel(2, 1), Color(0, 1, 0, 1));
+        EXPECT_EQ(texture->GetPixel(1, 0), Color(0, 0, 1, 1));
+        LogCapture log;
+        EXPECT_EQ(Resources::Load<Texture2D>("Materials/Broken" + name), nullptr);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Broken" + name + ".png"));
+    }
+}
+
 TEST_F(RenderAssetTest, PipelineAssetsLoadAsData) {
     Write("Materials/High.json", R"({"type": "RenderPipelineAsset", "shadowResolution": 4096, "msaa": 4, "renderScale": 1})");
     auto a = Resources::Load<RenderPipelineAsset>("Materials/High");

@@ -95,6 +95,31 @@ TEST_F(BoxSceneTest, AWallThatReceivesNoShadowsStaysLitBehindTheBox) {
     EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition)));
 }
 
+// Two scenes in the same place, each drawn by its own camera (My Room over
+// the game): a box of the scene underneath casts nothing on the wall of the
+// scene on top, while a box of the wall's own scene still does.
+TEST_F(BoxSceneTest, AScenesShadowsFallOnlyOnThatScene) {
+    for (const uint32_t boxScene : {1u, 2u}) {
+        RenderFrame frame = Scene(renderer->ScreenSize());
+        CameraView below = frame.cameras[0];
+        below.scene = 1;
+        CameraView above = frame.cameras[0];
+        above.scene = 2;
+        frame.cameras = {below, above};
+        frame.items[0].scene = 2;  // the wall
+        frame.items[1].scene = boxScene;
+        renderer->Render(frame);
+        const Image image = renderer->ReadTarget();
+        const CameraParameters& cam = frame.cameras[1].parameters;
+        const float shadowed = Luma(ScreenColor(image, cam, {1.2f, -1.2f, 5}));
+        const float lit = Luma(ScreenColor(image, cam, {-1.2f, 1.2f, 5}));
+        if (boxScene == 2)
+            EXPECT_LT(shadowed, lit * 0.9f) << "the wall's own scene casts";
+        else
+            EXPECT_NEAR(shadowed, lit, 0.02f) << "the other scene's box casts no shadow here";
+    }
+}
+
 TEST_F(BoxSceneTest, WithoutShadowsOrOutlineTheWallAndSilhouetteStayPlain) {
     RenderFrame frame = Scene(renderer->ScreenSize());
     frame.light.shadows = false;

@@ -116,6 +116,24 @@ TEST_F(TextTest, AlignmentAndWrappingPlaceTheGlyphs) {
     EXPECT_NEAR(font->Measure("a\nb\nc", 24).y, font->LineHeight(24) * 3, 1e-3f);
 }
 
+// The font lays every text out in buffers it keeps: a text after a longer,
+// wrapped one comes out exactly as from a font that never saw the first.
+TEST_F(TextTest, ATextLaysOutTheSameWhateverCameBefore) {
+    auto fresh = Font::LoadDefault(renderer);
+    ASSERT_NE(fresh, nullptr);
+    TextStyle style;
+    style.size = 24;
+    const Rect box{0, 0, 90, 400};
+    UiDrawList before, after, alone;
+    font->Draw(before, "one two three four five six", box, style);
+    font->Draw(after, "Hi\nyou", box, style);
+    fresh->Draw(alone, "Hi\nyou", box, style);
+    ASSERT_EQ(after.Vertices().size(), alone.Vertices().size());
+    for (size_t i = 0; i < after.Vertices().size(); ++i)
+        EXPECT_EQ(after.Vertices()[i].position, alone.Vertices()[i].position) << "vertex " << i;
+    EXPECT_EQ(font->Measure("Hi\nyou", 24), fresh->Measure("Hi\nyou", 24));
+}
+
 TEST_F(TextTest, AMissingFontFileIsNamedInTheError) {
     LogCapture log;
     Log::SetEcho(false);
