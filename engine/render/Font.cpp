@@ -12,10 +12,7 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -23,12 +20,14 @@
 
 namespace Engine {
 
-// The font file is mapped rather than read: a face is only ever read where
-// its glyphs are looked up, so a large collection (the CJK fallback, about
-// 20 MB) costs the few pages its tables and the drawn glyphs sit on.
+// The face's file is mapped, not read: the CJK fallback is some 20 MB, of
+// which a game touches a few pages, and reading it all would hold up the
+// first frame that draws text.
 struct Font::Face {
-    const unsigned char* data = nullptr;
+    const unsigned char* bytes = nullptr;
     size_t size = 0;
+    void* mapping = nullptr;           // the mapped file, or
+    std::vector<unsigned char> data;   // its bytes where it cannot be mapped
     stbtt_fontinfo info{};
     std::string path;
 
@@ -36,34 +35,38 @@ struct Font::Face {
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
     ~Face() {
-        if (data) munmap(const_cast<unsigned char*>(data), size);
+        if (mapping) ::munmap(mapping, size);
     }
-    // False with `error` set when the file cannot be mapped.
-    bool Map(const std::string& file, std::string& error) {
+
+    bool Open(const std::string& file) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
+        if (fd < 0) return false;
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error = "not a regular file";
             ::close(fd);
             return false;
         }
         size = static_cast<size_t>(st.st_size);
-        if (size == 0) {
-            ::close(fd);
-            return true;
+        if (size > 0) {
+            void* m = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                mapping = m;
+                bytes = static_cast<const unsigned char*>(m);
+            }
         }
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (!mapping) {
+            data.resize(size);
+            size_t got = 0;
+            while (got < size) {
+                const ssize_t n = ::read(fd, data.data() + got, size - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            data.resize(got);
+            size = got;
+            bytes = data.data();
+        }
         ::close(fd);
-        if (mapped == MAP_FAILED) {
-            error = std::strerror(errno);
-            size = 0;
-            return false;
-        }
-        data = static_cast<const unsigned char*>(mapped);
         return true;
     }
 };
@@ -84,17 +87,16 @@ std::unique_ptr<Font> Font::Load(const std::shared_ptr<Renderer>& renderer, cons
     for (const FontFace& f : faces) {
         auto face = std::make_unique<Face>();
         face->path = f.path;
-        std::string error;
-        if (!face->Map(f.path, error)) {
-            Log::Error("Font: cannot open \"{}\" ({})", f.path, error);
+        if (!face->Open(f.path)) {
+            Log::Error("Font: cannot open \"{}\"", f.path);
             return nullptr;
         }
         if (face->size < 12) {
             Log::Error("Font: \"{}\" is too short to be a font ({} bytes)", f.path, face->size);
             return nullptr;
         }
-        const int offset = stbtt_GetFontOffsetForIndex(face->data, f.collectionIndex);
-        if (offset < 0 || !stbtt_InitFont(&face->info, face->data, offset)) {
+        const int offset = stbtt_GetFontOffsetForIndex(face->bytes, f.collectionIndex);
+        if (offset < 0 || !stbtt_InitFont(&face->info, face->bytes, offset)) {
             Log::Error("Font: \"{}\" is not a TrueType font (face {})", f.path, f.collectionIndex);
             return nullptr;
         }
@@ -189,56 +191,66 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
     return _glyphs.emplace(key, glyph).first->second;
 }
 
-std::vector<Font::Line> Font::Layout(const std::u32string& text, int pixelSize, float maxWidth) {
-    std::vector<Line> lines(1);
+Font::Line& Font::AddLine() {
+    if (_lineCount == _lines.size()) _lines.emplace_back();
+    Line& line = _lines[_lineCount++];
+    line.text.clear();
+    line.width = 0;
+    return line;
+}
+
+void Font::Layout(const std::u32string& text, int pixelSize, float maxWidth) {
+    _lineCount = 0;
+    AddLine();
     size_t lastSpace = std::u32string::npos;  // in the current line's text
     for (char32_t cp : text) {
         if (cp == U'\n') {
-            lines.emplace_back();
+            AddLine();
             lastSpace = std::u32string::npos;
             continue;
         }
         if (cp == U'\r') continue;
         const float advance = GetGlyph(cp, pixelSize).advance;
-        Line& line = lines.back();
-        if (maxWidth > 0 && line.width + advance > maxWidth && !line.text.empty() && cp != U' ') {
+        const size_t current = _lineCount - 1;
+        if (maxWidth > 0 && _lines[current].width + advance > maxWidth && !_lines[current].text.empty() && cp != U' ') {
             // Break at the last space when there is one (Latin), else here (CJK).
-            Line next;
+            Line& next = AddLine();  // may move _lines: index from here on
+            Line& line = _lines[current];
             if (lastSpace != std::u32string::npos) {
-                next.text = line.text.substr(lastSpace + 1);
+                next.text.assign(line.text, lastSpace + 1);
                 line.text.resize(lastSpace);
             }
             line.width = 0;
             for (char32_t c : line.text) line.width += GetGlyph(c, pixelSize).advance;
             for (char32_t c : next.text) next.width += GetGlyph(c, pixelSize).advance;
-            lines.push_back(std::move(next));
             lastSpace = std::u32string::npos;
         }
-        Line& current = lines.back();
-        if (cp == U' ') lastSpace = current.text.size();
-        current.text.push_back(cp);
-        current.width += advance;
+        Line& line = _lines[_lineCount - 1];
+        if (cp == U' ') lastSpace = line.text.size();
+        line.text.push_back(cp);
+        line.width += advance;
     }
-    return lines;
 }
 
 Vector2 Font::Measure(std::string_view utf8, float size) {
     const int px = PixelSize(size);
-    const std::vector<Line> lines = Layout(Utf8::Decode(utf8), px, 0.0f);
+    Utf8::DecodeInto(utf8, _decoded);
+    Layout(_decoded, px, 0.0f);
     float width = 0;
-    for (const Line& l : lines) width = std::max(width, l.width);
-    return {width, LineHeight(size) * static_cast<float>(lines.size())};
+    for (size_t i = 0; i < _lineCount; ++i) width = std::max(width, _lines[i].width);
+    return {width, LineHeight(size) * static_cast<float>(_lineCount)};
 }
 
 void Font::Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const TextStyle& style) {
     const int px = PixelSize(style.size);
-    const std::vector<Line> lines = Layout(Utf8::Decode(utf8), px, style.wrap ? box.width : 0.0f);
+    Utf8::DecodeInto(utf8, _decoded);
+    Layout(_decoded, px, style.wrap ? box.width : 0.0f);
     const Face& primary = *_faces.front();
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&primary.info, &ascent, &descent, &gap);
     const float scale = stbtt_ScaleForPixelHeight(&primary.info, static_cast<float>(px));
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    const float blockHeight = lineHeight * static_cast<float>(_lineCount);
     const int a = static_cast<int>(style.alignment);
     const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     float top = box.y + box.height;
@@ -246,8 +258,8 @@ void Font::Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const 
     if (row == 2) top = box.y + blockHeight;
 
     list.SetState(_atlas);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
+    for (size_t i = 0; i < _lineCount; ++i) {
+        const Line& line = _lines[i];
         float x = box.x;
         if (column == 1) x = box.x + (box.width - line.width) * 0.5f;
         if (column == 2) x = box.x + box.width - line.width;
