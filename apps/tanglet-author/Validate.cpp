@@ -53,6 +53,20 @@ struct Trial {
     Level& level() { return *stage.GetLevel(); }
     void Run(float seconds, float step) { runtime.RunFrames(std::max(1, int(seconds / step + 0.5f)), step); }
     double Now() const { return Time::GameTime(); }
+    // Trial `order`'s seeded order and timing, the same in every check: the
+    // cuts shuffled, the first 0.1 s plus a gap after the start and each
+    // further one a gap after the last. `go` is asked before each cut.
+    template <class Go, class Cut>
+    void PlayCuts(int order, std::vector<Rope*>& cuts, float step, Go go, Cut cut) {
+        std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
+        std::uniform_real_distribution<float> gap(0.05f, 1.0f);
+        std::shuffle(cuts.begin(), cuts.end(), rng);
+        Run(0.1f + gap(rng), step);
+        for (size_t k = 0; k < cuts.size() && go(); ++k) {
+            if (k > 0) Run(gap(rng), step);
+            cut(*cuts[k]);
+        }
+    }
     // Runs until every body has been still for kStillSeconds; false after `limit` s.
     bool RunUntilStill(double limit, float step, const std::function<bool()>& stopEarly = {}) {
         const double from = Now();
@@ -215,17 +229,12 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             return v;
         }
         Trial t(levelPath, levelTemplate);
-        std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
-        std::uniform_real_distribution<float> gap(0.05f, 1.0f);
         std::vector<Rope*> cuts;
         for (const Ref<Rope>& r : t.level().SurplusRopes()) cuts.push_back(r.Get());
-        std::shuffle(cuts.begin(), cuts.end(), rng);
-        t.Run(0.1f + gap(rng), s.step);
         bool cutOk = true;
-        for (size_t k = 0; k < cuts.size(); ++k) {
-            if (k > 0) t.Run(gap(rng), s.step);
-            cutOk = cutOk && t.stage.CutRope(*cuts[k]);
-        }
+        t.PlayCuts(
+            order, cuts, s.step, [] { return true; },
+            [&](Rope& rope) { cutOk = cutOk && t.stage.CutRope(rope); });
         const double lastCut = t.Now();
         // A cut that failed, or was taken for a wrong one, has decided the order already.
         while (cutOk && t.stage.Reports().fail.empty() && t.stage.Reports().complete.empty() &&
@@ -280,21 +289,15 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
                 return v;
             }
             Trial t(levelPath, levelTemplate);
-            std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
-            std::uniform_real_distribution<float> gap(0.05f, 1.0f);
             const Rope* intact = t.level().SurplusRopes()[keep].Get();
             std::vector<Rope*> cuts;
             for (const Ref<Rope>& r : t.level().SurplusRopes())
                 if (r.Get() != intact) cuts.push_back(r.Get());
             // With nothing else to cut, every seed plays the same.
             if (cuts.empty() && order > 0) break;
-            std::shuffle(cuts.begin(), cuts.end(), rng);
-            t.Run(0.1f + gap(rng), s.step);
-            for (size_t k = 0; k < cuts.size() && t.stage.Reports().complete.empty(); ++k) {
-                if (k > 0) t.Run(gap(rng), s.step);
-                t.stage.CutRope(*cuts[k]);
-            }
             auto completed = [&] { return !t.stage.Reports().complete.empty(); };
+            t.PlayCuts(
+                order, cuts, s.step, [&] { return !completed(); }, [&](Rope& rope) { t.stage.CutRope(rope); });
             if (!completed()) t.RunUntilStill(s.completeWithin, s.step, completed);
             v.simulatedSeconds += t.Now();
             if (completed()) {
