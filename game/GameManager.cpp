@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Waits.h"
@@ -52,6 +53,12 @@ ServiceHub& GameManager::SystemService() {
         _systemService = _ownHub.get();
     }
     return *_systemService;
+}
+
+GameManager* GameManager::FindIn(Engine::Scene& scene) {
+    for (Engine::GameObject* root : scene.GetRootGameObjects())
+        if (auto* gm = root->GetComponentInChildren<GameManager>(true)) return gm;
+    return nullptr;
 }
 
 void GameManager::SetServiceHub(ServiceHub* hub) {

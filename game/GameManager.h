@@ -61,6 +61,8 @@ public:
         Transition = 4,
         MyRoom = 5,
     };
+    // The scene's game manager, active or not; null when it has none.
+    static GameManager* FindIn(Engine::Scene& scene);
 
     static constexpr const char* _prefsKeyLevelIndex = "tg_level_index";
     static constexpr float _interstitialInterval = 30.0f;  // seconds of play

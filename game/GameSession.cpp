@@ -62,12 +62,6 @@ bool WriteScreenshot(const std::string& file) {
     return true;
 }
 
-GameManager* FindGameManager(Scene& scene) {
-    for (GameObject* root : scene.GetRootGameObjects())
-        if (auto* gm = root->GetComponentInChildren<GameManager>(true)) return gm;
-    return nullptr;
-}
-
 }  // namespace
 
 void GameSession::PrefetchFirstFrame() {
@@ -150,7 +144,7 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
         for (GameObject* root : scene->GetRootGameObjects()) objects += CountObjects(*root, components);
         fmt::print("loaded scene {}: {} root objects, {} objects, {} components\n", sceneName,
                    scene->GetRootGameObjects().size(), objects, components);
-        GameManager* gameManager = FindGameManager(*scene);
+        GameManager* gameManager = GameManager::FindIn(*scene);
         Ref<GameManager> gm(gameManager);
 
         std::unique_ptr<AutoPlayer> bot;

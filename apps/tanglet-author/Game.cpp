@@ -38,12 +38,6 @@ constexpr float kHeadlessStep = 1.0f / 60.0f;  // s per scripted frame
 constexpr const char* kPlayHelp = "E edit mode   N next   P previous   S save   Esc quit";
 constexpr const char* kEditHelp = "click a body: add a rope   drag an anchor   E play   S save";
 
-GameManager* FindGameManager(Scene& scene) {
-    for (GameObject* root : scene.GetRootGameObjects())
-        if (auto* gm = root->GetComponentInChildren<GameManager>(true)) return gm;
-    return nullptr;
-}
-
 // A line of the program's own over the game, in screen pixels.
 UI::Text& MakeLine(Transform& canvas, const char* name, float y, float height, float fontSize) {
     auto* go = new GameObject(name, &canvas);
@@ -89,7 +83,7 @@ int RunGame(const GameOptions& options) {
         }
         RenderSystem::Current().SetDrawingFrames(!options.headless);
         Scene* scene = SceneManager::LoadScene("Main");
-        GameManager* found = scene ? FindGameManager(*scene) : nullptr;
+        GameManager* found = scene ? GameManager::FindIn(*scene) : nullptr;
         if (!found) {
             fmt::print(stderr, "game: the scene \"Main\" with the game could not be loaded from {}\n",
                        runtimeOptions.assetsRoot.empty() ? "the assets" : runtimeOptions.assetsRoot.string());

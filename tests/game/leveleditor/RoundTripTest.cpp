@@ -94,9 +94,7 @@ void EditAndSave(const fs::path& assets, const fs::path& data, const fs::path& d
         Engine::Scene* scene = Engine::SceneManager::LoadScene("Main");
         ASSERT_NE(scene, nullptr);
         Engine::SceneManager::SetActiveScene(scene);
-        GameManager* gm = nullptr;
-        for (Engine::GameObject* root : scene->GetRootGameObjects())
-            if (!gm) gm = root->GetComponentInChildren<GameManager>(true);
+        GameManager* gm = GameManager::FindIn(*scene);
         ASSERT_NE(gm, nullptr);
         ASSERT_TRUE(runtime.RunUntil([&] { return gm->GetState() == GameManager::State::Playing; }, kFrame, 60));
         runtime.RunFrames(30, kFrame);
