@@ -12,6 +12,7 @@
 #include "game/Rope.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,12 +38,6 @@ Image Capture() {
     RenderSystem& rs = RenderSystem::Current();
     rs.RenderNow();
     return rs.CaptureScreen();
-}
-
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : "; ") + p;
-    return out;
 }
 
 // What stands in the way of writing `out`, or "": found before the levels
@@ -179,7 +174,7 @@ LevelShots ShootLevel(const std::string& level, const ShotOptions& options, bool
     }
     AuthorStage stage(options.setting);
     if (!stage.Problems().empty()) {
-        shots.problem = Joined(stage.Problems());
+        shots.problem = fmt::format("{}", fmt::join(stage.Problems(), "; "));
         return shots;
     }
     const auto levelTemplate = LoadLevelTemplate(level);
