@@ -10,12 +10,14 @@
 #include "game/LocalizedText.h"
 #include "tools/content-builder/Authoring.h"
 #include "tools/content-builder/UiAtlasBuilder.h"
+#include "tools/content-builder/UiParts.h"
 
 namespace Tanglet::Content {
 
 using namespace Engine;
 using namespace Engine::UI;
 namespace S = UiSprites;
+using namespace UiParts;
 using Image = Engine::UI::Image;
 
 namespace {
@@ -26,45 +28,11 @@ const Color kInk{0.16f, 0.08f, 0.14f, 1.0f};
 const Color kInkSoft{0.36f, 0.24f, 0.32f, 1.0f};
 const Color kGold{1.0f, 0.84f, 0.4f, 1.0f};
 
+const Color kButtonDisabled{0.78f, 0.78f, 0.78f, 0.6f};
+
 constexpr int kFlyingGems = 12;
 
-std::shared_ptr<SpriteAtlas> Atlas() {
-    static std::shared_ptr<SpriteAtlas> atlas = Resources::Load<SpriteAtlas>(S::kAtlas);
-    return atlas;
-}
-
-struct Placement {
-    Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
-    Vector2 position{0.0f};
-    Vector2 size{100.0f, 100.0f};
-};
-
-Placement At(Vector2 anchor, Vector2 position, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
-    return {anchor, anchor, pivot, position, size};
-}
-Placement Stretch() { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}; }
-
-GameObject* Node(const std::string& name, GameObject* parent, const Placement& p) {
-    GameObject* go = NewObject(name, parent);
-    go->SetLayer(5);  // "UI"
-    auto& rect = go->AddComponent<RectTransform>();
-    rect.SetAnchorMin(p.anchorMin);
-    rect.SetAnchorMax(p.anchorMax);
-    rect.SetPivot(p.pivot);
-    rect.SetAnchoredPosition(p.position);
-    rect.SetSizeDelta(p.size);
-    return go;
-}
-
 // A sprite at its own size (or the size given).
-Image& AddSprite(GameObject& go, const char* sprite, const Color& color = Color::White(), bool raycast = false) {
-    auto& image = go.AddComponent<Image>();
-    image.SetSprite(Atlas(), sprite);
-    image.SetColor(color);
-    image.SetRaycastTarget(raycast);
-    return image;
-}
-
 GameObject* SpriteNode(const std::string& name, GameObject* parent, const char* sprite, Vector2 anchor,
                        Vector2 position, const Color& color = Color::White(), Vector2 size = Vector2(0.0f)) {
     const Vector2 native = UiSpriteSize(sprite);
@@ -73,43 +41,13 @@ GameObject* SpriteNode(const std::string& name, GameObject* parent, const char* 
     return go;
 }
 
-Text& AddLabel(GameObject& go, const std::string& english, const std::string& japanese, float size,
-               const Color& color, TextAlignment alignment = TextAlignment::MiddleCenter) {
-    auto& text = go.AddComponent<Text>();
-    text.SetText(english);
-    text.SetFontSize(size);
-    text.SetColor(color);
-    text.SetAlignment(alignment);
-    text.SetWrap(false);
-    text.SetRaycastTarget(false);
-    if (!japanese.empty()) {
-        auto& localized = go.AddComponent<LocalizedText>();
-        SetFields(localized, {{"_english", english}, {"_japanese", japanese}});
-    }
-    return text;
-}
-
-Button& MakeButton(GameObject& go, Image& face) {
-    face.SetRaycastTarget(true);
-    auto& button = go.AddComponent<Button>();
-    button.SetTargetGraphic(&face);
-    ColorBlock colors = button.Colors();
-    colors.normalColor = Color::White();
-    colors.highlightedColor = Color::White();
-    colors.pressedColor = Color{0.86f, 0.8f, 0.83f, 1.0f};
-    colors.disabledColor = Color{0.78f, 0.78f, 0.78f, 0.6f};
-    colors.fadeDuration = 0.08f;
-    button.SetColors(colors);
-    return button;
-}
-
 // A wide button face with an icon on the right of its label.
 Button& WideButton(const std::string& name, GameObject* parent, const char* face, Vector2 position, const char* icon,
                    const Color& iconColor, const std::string& english, const std::string& japanese,
                    const Color& textColor, GameObject** out = nullptr) {
     GameObject* go = Node(name, parent, At({0.5f, 0.5f}, position, UiSpriteSize(face)));
     Image& image = AddSprite(*go, face);
-    Button& button = MakeButton(*go, image);
+    Button& button = MakeButton(*go, image, kButtonDisabled);
     GameObject* label = Node("Label", go, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-36.0f, 6.0f}, {-150.0f, -40.0f}});
     AddLabel(*label, english, japanese, 64.0f, textColor);
     SpriteNode("Icon", go, icon, {1.0f, 0.5f}, {-86.0f, 6.0f}, iconColor, {64.0f, 64.0f});
@@ -218,7 +156,7 @@ void InGameBar(GameObject* safeArea, Interface& ui) {
     GameObject* retry = Node("Retry Button", bar,
                              At({1.0f, 1.0f}, {-36.0f, -160.0f}, UiSpriteSize(S::kButtonRound), {1, 1}));
     Image& face = AddSprite(*retry, S::kButtonRound);
-    MakeButton(*retry, face);
+    MakeButton(*retry, face, kButtonDisabled);
     SpriteNode("Icon", retry, S::kIconRetry, {0.5f, 0.5f}, {0.0f, 6.0f}, kPinkDeep, {80.0f, 80.0f});
     ui.retryButton = retry->GetComponent<RectTransform>();
 }
@@ -227,7 +165,7 @@ void InGameBar(GameObject* safeArea, Interface& ui) {
 
 Interface BuildInterface(GameObject* parent) {
     Interface ui;
-    if (!Atlas()) Log::Error("content builder: no interface atlas at {}; the interface draws plain", S::kAtlas);
+    if (!InterfaceAtlas()) Log::Error("content builder: no interface atlas at {}; the interface draws plain", S::kAtlas);
     GameObject* canvasObject = NewObject("Canvas", parent);
     canvasObject->SetLayer(5);
     canvasObject->AddComponent<RectTransform>();

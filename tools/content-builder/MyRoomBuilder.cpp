@@ -24,6 +24,7 @@
 #include "tools/content-builder/Authoring.h"
 #include "tools/content-builder/MyRoomThumbnails.h"
 #include "tools/content-builder/UiAtlasBuilder.h"
+#include "tools/content-builder/UiParts.h"
 
 #include <fstream>
 
@@ -32,6 +33,9 @@ namespace Tanglet::Content {
 using namespace Engine;
 using namespace Engine::UI;
 namespace S = UiSprites;
+using UiParts::AddLabel;
+using UiParts::AddSprite;
+using UiParts::Node;
 using Image = Engine::UI::Image;
 
 namespace {
@@ -338,72 +342,26 @@ GameObject* UnlockEffect(GameObject* parent) {
 
 // ---- the interface -------------------------------------------------------------------
 
-std::shared_ptr<SpriteAtlas> Atlas() {
-    static std::shared_ptr<SpriteAtlas> atlas = Resources::Load<SpriteAtlas>(S::kAtlas);
-    return atlas;
-}
+const Color kButtonDisabled{0.62f, 0.58f, 0.6f, 0.7f};
 
-GameObject* Node(const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 position,
-                 Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
-    GameObject* go = NewObject(name, parent);
-    go->SetLayer(5);  // "UI"
-    auto& rect = go->AddComponent<RectTransform>();
-    rect.SetAnchorMin(anchorMin);
-    rect.SetAnchorMax(anchorMax);
-    rect.SetPivot(pivot);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return go;
-}
 GameObject* At(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
                Vector2 pivot = {0.5f, 0.5f}) {
-    return Node(name, parent, anchor, anchor, position, size, pivot);
+    return Node(name, parent, UiParts::At(anchor, position, size, pivot));
 }
-GameObject* Stretch(const std::string& name, GameObject* parent) {
-    return Node(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-}
-Image& Sprite(GameObject& go, const char* sprite, const Color& color = Color::White()) {
-    auto& image = go.AddComponent<Image>();
-    image.SetSprite(Atlas(), sprite);
-    image.SetColor(color);
-    image.SetRaycastTarget(false);
-    return image;
-}
-Text& Label(GameObject& go, const std::string& english, const std::string& japanese, float size, const Color& color) {
-    auto& text = go.AddComponent<Text>();
-    text.SetText(english);
-    text.SetFontSize(size);
-    text.SetColor(color);
-    text.SetAlignment(TextAlignment::MiddleCenter);
-    text.SetWrap(false);
-    text.SetRaycastTarget(false);
-    if (!japanese.empty()) SetFields(go.AddComponent<LocalizedText>(), {{"_english", english}, {"_japanese", japanese}});
-    return text;
-}
-Button& MakeButton(GameObject& go, Image& face) {
-    face.SetRaycastTarget(true);
-    auto& button = go.AddComponent<Button>();
-    button.SetTargetGraphic(&face);
-    ColorBlock colors = button.Colors();
-    colors.highlightedColor = Color::White();
-    colors.pressedColor = Color{0.86f, 0.8f, 0.83f, 1.0f};
-    colors.disabledColor = Color{0.62f, 0.58f, 0.6f, 0.7f};
-    colors.fadeDuration = 0.08f;
-    button.SetColors(colors);
-    return button;
-}
+GameObject* Stretch(const std::string& name, GameObject* parent) { return Node(name, parent, UiParts::Stretch()); }
+Button& MakeButton(GameObject& go, Image& face) { return UiParts::MakeButton(go, face, kButtonDisabled); }
 
 GemDisplay* GemCounter(GameObject* parent) {
     GameObject* counter = At("Gem Counter", parent, {0.0f, 1.0f}, {36.0f, -40.0f}, UiSpriteSize(S::kPill), {0, 1});
-    Sprite(*counter, S::kPill);
-    GameObject* amount = Node("Amount", counter, {0, 0}, {1, 1}, {40.0f, 4.0f}, {-110.0f, 0.0f});
-    Text& amountText = Label(*amount, "0", "", 54.0f, kInk);
+    AddSprite(*counter, S::kPill);
+    GameObject* amount = Node("Amount", counter, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {40.0f, 4.0f}, {-110.0f, 0.0f}});
+    Text& amountText = AddLabel(*amount, "0", "", 54.0f, kInk);
     GameObject* icon = At("Gem Icon", counter, {0.0f, 0.5f}, {60.0f, 4.0f}, {88.0f, 88.0f});
-    Sprite(*icon, S::kGem);
+    AddSprite(*icon, S::kGem);
     GameObject* gauge = At("Target Gauge", icon, {0.5f, 0.5f}, {0, 0}, UiSpriteSize(S::kGaugeRing));
-    Sprite(*gauge, S::kGaugeRing, {1, 1, 1, 0.95f});
+    AddSprite(*gauge, S::kGaugeRing, {1, 1, 1, 0.95f});
     GameObject* fill = At("Fill", gauge, {0.5f, 0.5f}, {0, 0}, UiSpriteSize(S::kGaugeDisc));
-    Image& fillImage = Sprite(*fill, S::kGaugeDisc, {0.98f, 0.52f, 0.66f, 1.0f});
+    Image& fillImage = AddSprite(*fill, S::kGaugeDisc, {0.98f, 0.52f, 0.66f, 1.0f});
     fillImage.SetImageType(ImageType::Filled);
     fillImage.SetFillMethod(FillMethod::Radial360);
     fillImage.SetFillOrigin(FillOrigin::RadialTop);
@@ -414,7 +372,7 @@ GemDisplay* GemCounter(GameObject* parent) {
     Json gems = Json::array();
     for (int i = 0; i < 8; ++i) {
         GameObject* gem = At("Flying Gem " + std::to_string(i + 1), icon, {0.5f, 0.5f}, {0, 0}, {72.0f, 72.0f});
-        Sprite(*gem, S::kGem);
+        AddSprite(*gem, S::kGem);
         gem->SetActive(false);
         refs[10 + i] = gem->GetComponent<RectTransform>();
         gems.push_back(10 + i);
@@ -429,16 +387,16 @@ GemDisplay* GemCounter(GameObject* parent) {
 FurnitureButton* FurnitureSlot(GameObject* row, int i) {
     GameObject* go = At("Furniture Button " + std::to_string(i + 1), row, {0.5f, 0.5f}, {-320.0f + 320.0f * float(i), 0},
                         {280.0f, 330.0f});
-    Image& face = Sprite(*go, S::kButtonCream);
+    Image& face = AddSprite(*go, S::kButtonCream);
     Button& button = MakeButton(*go, face);
     GameObject* thumb = At("Thumbnail", go, {0.5f, 1.0f}, {0.0f, -130.0f}, {220.0f, 220.0f});
     Image& thumbImage = thumb->AddComponent<Image>();
     thumbImage.SetRaycastTarget(false);
     GameObject* price = At("Price", go, {0.5f, 0.0f}, {0.0f, 56.0f}, {240.0f, 70.0f});
     GameObject* gem = At("Gem", price, {0.0f, 0.5f}, {34.0f, 0.0f}, {60.0f, 60.0f});
-    Sprite(*gem, S::kGem);
-    GameObject* cost = Node("Cost", price, {0, 0}, {1, 1}, {30.0f, 2.0f}, {-70.0f, 0.0f});
-    Text& costText = Label(*cost, "0", "", 52.0f, kInk);
+    AddSprite(*gem, S::kGem);
+    GameObject* cost = Node("Cost", price, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {30.0f, 2.0f}, {-70.0f, 0.0f}});
+    Text& costText = AddLabel(*cost, "0", "", 52.0f, kInk);
     auto& slot = go->AddComponent<FurnitureButton>();
     SetFields(slot, {{"_button", 1}, {"_costText", 2}, {"_thumbnailImage", 3}, {"_spriteAtlas", kFurnitureAtlas}},
               {{1, &button}, {2, &costText}, {3, &thumbImage}});
@@ -515,20 +473,20 @@ bool WriteMyRoom(const std::filesystem::path& assets) {
     GemDisplay* gems = GemCounter(safe);
 
     GameObject* back = At("Back Button", safe, {1.0f, 1.0f}, {-36.0f, -40.0f}, UiSpriteSize(S::kButtonRound), {1, 1});
-    Image& backFace = Sprite(*back, S::kButtonRound);
+    Image& backFace = AddSprite(*back, S::kButtonRound);
     Button& backButton = MakeButton(*back, backFace);
     GameObject* backLabel = Stretch("Label", back);
-    Label(*backLabel, "\xC3\x97", "", 96.0f, kPinkDeep);  // a multiplication sign as the close mark
+    AddLabel(*backLabel, "\xC3\x97", "", 96.0f, kPinkDeep);  // a multiplication sign as the close mark
 
     GameObject* intro = Stretch("Introduction", safe);
     auto& introGroup = intro->AddComponent<CanvasGroup>();
     introGroup.SetBlocksRaycasts(false);
     GameObject* card = At("Card", intro, {0.5f, 0.72f}, {0, 0}, {820.0f, 300.0f});
-    Sprite(*card, S::kPanel);
+    AddSprite(*card, S::kPanel);
     GameObject* title = At("Title", card, {0.5f, 0.5f}, {0, 50.0f}, {760.0f, 110.0f});
-    Label(*title, "MY ROOM", "マイルーム", 96.0f, kPinkDeep);
+    AddLabel(*title, "MY ROOM", "マイルーム", 96.0f, kPinkDeep);
     GameObject* line = At("Subtitle", card, {0.5f, 0.5f}, {0, -60.0f}, {760.0f, 80.0f});
-    Label(*line, "Gems buy furniture", "ジェムで家具を買おう", 50.0f, kInk);
+    AddLabel(*line, "Gems buy furniture", "ジェムで家具を買おう", 50.0f, kInk);
 
     GameObject* row = At("Furniture Buttons", safe, {0.5f, 0.0f}, {0.0f, 250.0f}, {1000.0f, 360.0f});
     auto& rowGroup = row->AddComponent<CanvasGroup>();
