@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StableSort.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameFingerprint.h"
 #include "engine/render/Light.h"
@@ -125,14 +126,7 @@ void RenderSystem::CollectCameras(std::vector<Camera*>& out) const {
     out.clear();
     for (const Ref<Camera>& r : _cameras)
         if (Camera* c = r.Get(); c && c->IsActiveAndEnabled()) out.push_back(c);
-    // A stable insertion sort: a handful of cameras, and stable_sort would
-    // take a buffer from the heap every frame.
-    for (size_t i = 1; i < out.size(); ++i) {
-        Camera* c = out[i];
-        size_t j = i;
-        for (; j > 0 && c->Depth() < out[j - 1]->Depth(); --j) out[j] = out[j - 1];
-        out[j] = c;
-    }
+    StableSortInPlace(out, [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
 }
 
 Light* RenderSystem::MainLight() const {
@@ -162,14 +156,8 @@ void RenderSystem::RemoveOverlaySource(IOverlaySource* source) { std::erase(_ove
 void RenderSystem::CollectOverlays(RenderFrame& frame) {
     _overlayScratch = _submitted;
     for (IOverlaySource* source : _overlaySources) source->CollectOverlays(_overlayScratch);
-    // Stable, in place: a few lists a frame, where stable_sort would take a
-    // buffer from the heap.
-    for (size_t i = 1; i < _overlayScratch.size(); ++i) {
-        const OverlayEntry e = _overlayScratch[i];
-        size_t j = i;
-        for (; j > 0 && e.sortOrder < _overlayScratch[j - 1].sortOrder; --j) _overlayScratch[j] = _overlayScratch[j - 1];
-        _overlayScratch[j] = e;
-    }
+    StableSortInPlace(_overlayScratch,
+                      [](const OverlayEntry& a, const OverlayEntry& b) { return a.sortOrder < b.sortOrder; });
     for (const OverlayEntry& e : _overlayScratch)
         if (e.list) frame.ui.push_back(e.list);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/StableSort.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/ui/Canvas.h"
@@ -105,14 +106,7 @@ void UiSystem::CollectRootCanvases(std::vector<Canvas*>& roots) const {
         Canvas* c = ref.Get();
         if (c && c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
     }
-    // A stable insertion sort: a handful of canvases, rebuilt every frame,
-    // where stable_sort would take a buffer from the heap.
-    for (size_t i = 1; i < roots.size(); ++i) {
-        Canvas* c = roots[i];
-        size_t j = i;
-        for (; j > 0 && c->SortingOrder() < roots[j - 1]->SortingOrder(); --j) roots[j] = roots[j - 1];
-        roots[j] = c;
-    }
+    StableSortInPlace(roots, [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
 }
 
 bool UiSystem::HasRootCanvas() const {
