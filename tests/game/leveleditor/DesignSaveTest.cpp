@@ -2,7 +2,7 @@
 // moved anchors as a design that the content builder reads back, number for
 // number, and the levels whose changes a design cannot hold refused by name.
 
-#include "tests/game/GameFixture.h"
+#include "tests/game/leveleditor/EditorFixture.h"
 
 #include "engine/physics/SpringJoint.h"
 #include "engine/ui/EventSystem.h"
@@ -17,20 +17,8 @@ namespace {
 
 using Engine::UI::EventSystem;
 
-class DesignSaveTest : public GameTest {
+class DesignSaveTest : public EditorTest {
 protected:
-    LevelEditor* editor = nullptr;
-
-    void SetUp() override {
-        GameTest::SetUp();
-        app.SetIsEditor(true);
-        auto* editorObject = new GameObject("Level Editor", &gm->GetTransform());
-        editor = &editorObject->AddComponent<LevelEditor>();
-        editor->SetReferences(nullptr, Engine::Resources::Load<Engine::Template>("Templates/Rope"));
-        Engine::LoadContext ctx;
-        ctx.ids = {{1, editor}};
-        ASSERT_TRUE(gm->Type().LoadFields(gm, {{"_levelEditor", 1}}, ctx, ""));
-    }
     void StartAt(int index) {
         Engine::PreferenceStore::Current().SetInt(GameManager::_prefsKeyLevelIndex, index);
         Start();

@@ -3,7 +3,7 @@
 // the puppet's bodies hang new ropes, anchors drag in their depth plane,
 // and edit mode keeps the game from cutting, completing or changing levels.
 
-#include "tests/game/GameFixture.h"
+#include "tests/game/leveleditor/EditorFixture.h"
 
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/SpringJoint.h"
@@ -19,27 +19,8 @@ namespace {
 
 using Engine::UI::EventSystem;
 
-class LevelEditorTest : public GameTest {
+class LevelEditorTest : public EditorTest {
 protected:
-    LevelEditor* editor = nullptr;
-    Engine::UI::Text* header = nullptr;
-    std::shared_ptr<Engine::Template> ropeTemplate;
-
-    void SetUp() override {
-        GameTest::SetUp();
-        app.SetIsEditor(true);
-        auto* editorObject = new GameObject("Level Editor", &gm->GetTransform());
-        auto* headerObject = new GameObject("Header", &editorObject->GetTransform());
-        header = &headerObject->AddComponent<Engine::UI::Text>();
-        editor = &editorObject->AddComponent<LevelEditor>();
-        ropeTemplate = Engine::Resources::Load<Engine::Template>("Templates/Rope");
-        ASSERT_TRUE(ropeTemplate);
-        editor->SetReferences(header, ropeTemplate);
-        Engine::LoadContext ctx;
-        ctx.ids = {{1, editor}};
-        ASSERT_TRUE(gm->Type().LoadFields(gm, {{"_levelEditor", 1}}, ctx, ""));
-    }
-
     // Started, with the physics world holding the level's colliders.
     void StartLevel() {
         Start();
