@@ -40,6 +40,7 @@
 #include "game/Silhouette.h"
 #include "game/Studio.h"
 #include "game/UserInput.h"
+#include "tests/engine/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,8 @@ protected:
     static constexpr int kHeight = 960;
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    fs::path dataDir;
+    EngineTest::TempFolder dataFolder{"tanglet-game"};
+    fs::path dataDir = dataFolder.Path();
     Engine::Application app;
     Engine::Runtime runtime{GameRuntimeOptions()};
     Engine::LogCapture log;
@@ -150,11 +152,6 @@ protected:
 
     void SetUp() override {
         Engine::Log::SetEcho(false);
-        dataDir = fs::temp_directory_path() /
-                  ("tanglet-game-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
         Engine::Application::SetCurrent(&app);
         app.SetPersistentDataPath(dataDir.string());
         Engine::PreferenceStore::Open(dataDir);
@@ -173,7 +170,6 @@ protected:
         Engine::PreferenceStore::Close();
         Engine::Application::SetCurrent(nullptr);
         GameSettings::SetInstance(nullptr);
-        fs::remove_all(dataDir);
         Engine::Log::SetEcho(true);
     }
 

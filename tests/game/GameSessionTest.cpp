@@ -7,6 +7,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "game/GameManager.h"
 #include "game/GameSession.h"
+#include "tests/engine/core/TempFolder.h"
 #include "game/InputRecording.h"
 #include "game/PlayData.h"
 
@@ -23,16 +24,12 @@ namespace fs = std::filesystem;
 
 class GameSessionTest : public ::testing::Test {
 protected:
-    fs::path root;
+    EngineTest::TempFolder folder{"tanglet-session"};
+    fs::path root = folder.Path();
     void SetUp() override {
         Engine::Log::SetEcho(false);
-        root = fs::temp_directory_path() / ("tanglet-session-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
     }
     void TearDown() override {
-        fs::remove_all(root);
         Engine::Log::SetEcho(true);
     }
     GameSession::Settings Headless(const std::string& dataFolder) {

@@ -5,6 +5,7 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "game/PlayData.h"
+#include "tests/engine/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,11 @@ class PlayDataTest : public ::testing::Test {
 protected:
     Engine::Application app;
     Engine::LogCapture log;
-    fs::path dir;
+    EngineTest::TempFolder folder{"tanglet-playdata"};
+    fs::path dir = folder.Path();
 
     void SetUp() override {
         Engine::Log::SetEcho(false);
-        dir = fs::temp_directory_path() / ("tanglet-playdata-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         Engine::Application::SetCurrent(&app);
         app.SetPersistentDataPath(dir.string());
         PlayData::ResetFilePath();
@@ -37,7 +35,6 @@ protected:
     void TearDown() override {
         PlayData::ResetFilePath();
         Engine::Application::SetCurrent(nullptr);
-        fs::remove_all(dir);
         Engine::Log::SetEcho(true);
     }
     void WriteFile(const std::vector<uint8_t>& bytes) {

@@ -28,6 +28,7 @@
 #include "game/myroom/FurnitureTable.h"
 #include "game/myroom/MyRoomCamera.h"
 #include "game/myroom/MyRoomManager.h"
+#include "tests/engine/core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ class RoomTest : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    fs::path dataDir;
+    EngineTest::TempFolder dataFolder{"tanglet-room"};
+    fs::path dataDir = dataFolder.Path();
     Engine::Application app;
     Engine::Runtime runtime;
     Engine::LogCapture log;
@@ -63,10 +65,6 @@ protected:
 
     void SetUp() override {
         Engine::Log::SetEcho(false);
-        dataDir = fs::temp_directory_path() / ("tanglet-room-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
         Engine::Application::SetCurrent(&app);
         app.SetPersistentDataPath(dataDir.string());
         PlayData::ResetFilePath();
@@ -80,7 +78,6 @@ protected:
     void TearDown() override {
         Engine::Application::SetCurrent(nullptr);
         PlayData::ResetFilePath();
-        fs::remove_all(dataDir);
         Engine::Log::SetEcho(true);
     }
 
