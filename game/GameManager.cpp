@@ -362,7 +362,12 @@ void GameManager::OnLevelComplete() {
     StartTask(LevelCompleteTask());
 }
 
-void GameManager::OnLevelFail() { SystemService().OnLevelFail(true); }
+void GameManager::OnLevelFail() {
+    SystemService().OnLevelFail(true);
+    // The only sign of a wrong cut is the retry button's pulse; the level
+    // plays on and the state stays as it is.
+    if (_currentLevel && _retryButton) StartTask(TutorialHand::PulseRetryButton(_currentLevel, _retryButton));
+}
 
 void GameManager::OnLevelDeadlock() {
     if (!_currentLevel) return;

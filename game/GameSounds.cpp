@@ -79,6 +79,7 @@ void GameSounds::Update() {
         sm->PlayBgm(kTune, kTuneDb, true, 0.5f, 2.0f);
         _tuneStarted = true;
     }
+    DuckForAds(*sm);
     GameManager* gm = _gameManager.Get();
     if (!gm) return;
 
@@ -114,6 +115,19 @@ void GameSounds::Update() {
     }
     _gems = data.gemAmount;
     _unlocked = data.unlockedFurnitureIds.size();
+}
+
+void GameSounds::DuckForAds(Brindle::HyperCasual::SoundManager& sm) {
+    const auto* hub = _systemService.Get();
+    const bool adShowing = hub && hub->AdPlaying();
+    if (adShowing == _ducked) return;
+    _ducked = adShowing;
+    if (adShowing) {
+        _masterBeforeAd = sm.MasterVolume();
+        sm.SetMasterVolume(_masterBeforeAd + kAdDuckDb);
+    } else {
+        sm.SetMasterVolume(_masterBeforeAd);
+    }
 }
 
 void GameSounds::HookButtons() {

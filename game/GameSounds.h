@@ -4,7 +4,9 @@
 // gem reward, button presses, a piece of furniture bought) and never changes
 // the game's flow. The tune starts once the sound manager is there; the save
 // record's soundEnabled switches everything off and on again (the debug
-// menu's "Sound" switch flips it).
+// menu's "Sound" switch flips it). While an ad is on screen the game's sound
+// gets out of its way: the whole mix is ducked to silence and comes back
+// when the ad has gone.
 
 #include "engine/core/Component.h"
 #include "engine/core/ObjectHandle.h"
@@ -40,6 +42,9 @@ public:
     static constexpr const char* kGem = "Gem";
     static constexpr const char* kButton = "Button";
     static constexpr const char* kPop = "Pop";
+    // Added to the sound manager's master volume while an ad shows (dB):
+    // with the tune at -12 dB this leaves it far under the silence level.
+    static constexpr float kAdDuckDb = -80.0f;
 
     // The live component, for the debug menu's switch; none when there is none.
     static GameSounds* Current();
@@ -53,6 +58,7 @@ public:
 
 private:
     void HookButtons();
+    void DuckForAds(Brindle::HyperCasual::SoundManager& sm);
     Brindle::HyperCasual::SoundManager* Sound() const;
 
     Engine::Ref<GameManager> _gameManager;
@@ -61,6 +67,8 @@ private:
 
     bool _enabled = false;  // applied to the manager (starts off so the first frame starts the tune)
     bool _tuneStarted = false;
+    bool _ducked = false;
+    float _masterBeforeAd = 0;  // dB
     Engine::ObjectHandle _level;
     int _cutRopes = 0;
     GameManager::State _state = GameManager::State::None;

@@ -75,10 +75,17 @@ Engine::Task GoalImageMaker::SetGoalImageInternal(std::shared_ptr<Engine::Templa
         _texture2D.reset();
     }
     if (!Names(_nextTexture2D, *levelTemplate)) {
-        co_await MakeTexture2D(levelTemplate, true, [this](std::shared_ptr<Engine::Texture2D> texture, const Rect& rect) {
+        auto store = [this](std::shared_ptr<Engine::Texture2D> texture, const Rect& rect) {
             _texture2D = std::move(texture);
             _silhouetteRect = rect;
-        });
+        };
+        // The first image goes up as soon as it is read back, the settled
+        // one replaces it when it is ready.
+        auto preview = [this, store, silhouette](std::shared_ptr<Engine::Texture2D> texture, const Rect& rect) {
+            store(std::move(texture), rect);
+            ChangeGoalImage(silhouette.Get());
+        };
+        co_await MakeTexture2D(levelTemplate, true, store, preview);
         ChangeGoalImage(silhouette.Get());
         co_return;
     }
@@ -120,8 +127,64 @@ Engine::Vector2 GoalImageMaker::ThumbnailSize(int width, int height, float image
     return {imageSize, imageSize * h / w};
 }
 
+bool GoalImageMaker::RenderPose(Level& level, const Engine::Template& levelTemplate, PixelRectangle& pixels,
+                                Rect& worldRect) {
+    EnsureRenderTexture();
+    Engine::Camera* goalCamera = _camera.Get();
+    Engine::Camera* mainCamera = Engine::Camera::Main();
+    if (!goalCamera || !mainCamera) return false;
+    Vector3 boundsMax(-std::numeric_limits<float>::infinity());
+    Vector3 boundsMin(std::numeric_limits<float>::infinity());
+    int renderers = 0;
+    for (const Engine::RendererComponent* renderer : level.GetObjectRenderers()) {
+        const Engine::Bounds b = renderer->GetBounds();
+        boundsMax.x = std::max(boundsMax.x, b.center.x + b.extents.x);
+        boundsMax.y = std::max(boundsMax.y, b.center.y + b.extents.y);
+        boundsMin.x = std::min(boundsMin.x, b.center.x - b.extents.x);
+        boundsMin.y = std::min(boundsMin.y, b.center.y - b.extents.y);
+        boundsMin.z = std::min(boundsMin.z, b.center.z - b.extents.z);
+        ++renderers;
+    }
+    pixels = {};
+    if (renderers > 0) pixels = PixelRect(*goalCamera, boundsMin, boundsMax);
+    if (pixels.Width() <= 0 || pixels.Height() <= 0) {
+        Engine::Log::Error("GoalImageMaker \"{}\": \"{}\" has no renderer to frame; its goal image is empty", Name(),
+                           levelTemplate.Name());
+        return false;
+    }
+    // The goal pose casts no shadows and is lit alone: the main light's
+    // shadow pass would only cost time here.
+    Engine::Light* sun = Engine::RenderSystem::Current().MainLight();
+    const bool shadows = sun && sun->Shadows();
+    if (shadows) sun->SetShadows(false);
+    goalCamera->Render();
+    if (Engine::Renderer* renderer = Engine::RenderSystem::Current().GetRenderer()) renderer->Flush();
+    if (shadows) sun->SetShadows(true);
+
+    const float depth = _silhouettePositionZ - mainCamera->GetTransform().Position().z;
+    const Vector3 p0 =
+        mainCamera->ScreenToWorldPoint({static_cast<float>(pixels.x0), static_cast<float>(pixels.y0), depth});
+    const Vector3 p1 =
+        mainCamera->ScreenToWorldPoint({static_cast<float>(pixels.x1), static_cast<float>(pixels.y1), depth});
+    worldRect = {p0.x, p0.y, p1.x - p0.x, p1.y - p0.y};
+    return true;
+}
+
+std::shared_ptr<Engine::Texture2D> GoalImageMaker::ReadBack(const PixelRectangle& pixels, const std::string& name) {
+    auto texture = std::make_shared<Engine::Texture2D>(pixels.Width(), pixels.Height());
+    texture->SetName(name);
+    Engine::RenderTexture::SetActive(_renderTexture.get());
+    // The rectangle may reach past the screen edges: the copy is clamped.
+    texture->ReadPixels({static_cast<float>(pixels.x0), static_cast<float>(pixels.y0),
+                         static_cast<float>(pixels.Width()), static_cast<float>(pixels.Height())},
+                        0, 0);
+    texture->Apply();
+    Engine::RenderTexture::SetActive(nullptr);
+    return texture;
+}
+
 Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> levelTemplate, bool rapid,
-                                           Callback callback) {
+                                           Callback callback, Callback preview) {
     while (_running) co_await Engine::NextFrame{};
     _running = true;
 
@@ -145,6 +208,14 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
     Engine::Ref<Engine::GameObject> instanceRef = instance;
     Engine::Ref<Level> level = instance->GetComponent<Level>();
     if (Level* l = level.Get()) l->InitializeForGoalImage();
+    if (preview && level) {
+        // The pose as it is put up, read back at once: the thumbnail is not
+        // left empty while the hanging parts settle.
+        PixelRectangle pixels;
+        Rect worldRect;
+        if (RenderPose(*level, *levelTemplate, pixels, worldRect))
+            preview(ReadBack(pixels, levelTemplate->Name()), worldRect);
+    }
 
     bool cloth = false;
     for (const Engine::Cloth* c : instance->GetComponentsInChildren<Engine::Cloth>())
@@ -169,49 +240,10 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
     co_await Engine::NextFrame{};
     co_await Engine::EndOfFrame{};
 
-    EnsureRenderTexture();
     goalCamera = _camera.Get();
-    mainCamera = Engine::Camera::Main();
-
     PixelRectangle pixels;
     Rect worldRect;
-    bool rendered = false;
-    if (goalCamera && mainCamera && level) {
-        Vector3 boundsMax(-std::numeric_limits<float>::infinity());
-        Vector3 boundsMin(std::numeric_limits<float>::infinity());
-        int renderers = 0;
-        for (const Engine::RendererComponent* renderer : level->GetObjectRenderers()) {
-            const Engine::Bounds b = renderer->GetBounds();
-            boundsMax.x = std::max(boundsMax.x, b.center.x + b.extents.x);
-            boundsMax.y = std::max(boundsMax.y, b.center.y + b.extents.y);
-            boundsMin.x = std::min(boundsMin.x, b.center.x - b.extents.x);
-            boundsMin.y = std::min(boundsMin.y, b.center.y - b.extents.y);
-            boundsMin.z = std::min(boundsMin.z, b.center.z - b.extents.z);
-            ++renderers;
-        }
-        if (renderers > 0) pixels = PixelRect(*goalCamera, boundsMin, boundsMax);
-        if (pixels.Width() <= 0 || pixels.Height() <= 0) {
-            Engine::Log::Error("GoalImageMaker \"{}\": \"{}\" has no renderer to frame; its goal image is empty",
-                               Name(), levelTemplate->Name());
-        } else {
-            // The goal pose casts no shadows and is lit alone: the main
-            // light's shadow pass would only cost time here.
-            Engine::Light* sun = Engine::RenderSystem::Current().MainLight();
-            const bool shadows = sun && sun->Shadows();
-            if (shadows) sun->SetShadows(false);
-            goalCamera->Render();
-            if (Engine::Renderer* renderer = Engine::RenderSystem::Current().GetRenderer()) renderer->Flush();
-            rendered = true;
-            if (shadows) sun->SetShadows(true);
-
-            const float depth = _silhouettePositionZ - mainCamera->GetTransform().Position().z;
-            const Vector3 p0 = mainCamera->ScreenToWorldPoint(
-                {static_cast<float>(pixels.x0), static_cast<float>(pixels.y0), depth});
-            const Vector3 p1 = mainCamera->ScreenToWorldPoint(
-                {static_cast<float>(pixels.x1), static_cast<float>(pixels.y1), depth});
-            worldRect = {p0.x, p0.y, p1.x - p0.x, p1.y - p0.y};
-        }
-    }
+    const bool rendered = level && RenderPose(*level, *levelTemplate, pixels, worldRect);
     if (goalCamera) goalCamera->SetEnabled(false);
     if (Engine::GameObject* g = instanceRef.Get()) Engine::Object::Destroy(g);
 
@@ -222,15 +254,7 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
         // so nothing draws into the target meanwhile.
         co_await Engine::NextFrame{};
         co_await Engine::EndOfFrame{};
-        texture = std::make_shared<Engine::Texture2D>(pixels.Width(), pixels.Height());
-        texture->SetName(levelTemplate->Name());
-        Engine::RenderTexture::SetActive(_renderTexture.get());
-        // The rectangle may reach past the screen edges: the copy is clamped.
-        texture->ReadPixels({static_cast<float>(pixels.x0), static_cast<float>(pixels.y0),
-                             static_cast<float>(pixels.Width()), static_cast<float>(pixels.Height())},
-                            0, 0);
-        texture->Apply();
-        Engine::RenderTexture::SetActive(nullptr);
+        texture = ReadBack(pixels, levelTemplate->Name());
         ++_imagesMade;
     }
 

@@ -29,6 +29,7 @@
 
 namespace Tanglet {
 
+class Level;
 class Silhouette;
 
 class GoalImageMaker : public Engine::Component {
@@ -61,7 +62,12 @@ public:
     void SetGoalImage(std::shared_ptr<Engine::Template> levelTemplate, Silhouette* silhouette);
     // Makes one image and hands it and its world rectangle on the silhouette
     // plane to the callback; waits for any image in the making first.
-    Engine::Task MakeTexture2D(std::shared_ptr<Engine::Template> levelTemplate, bool rapid, Callback callback);
+    // With a preview callback, a first image of the pose as it is put up,
+    // before anything has settled, is rendered and read back at once, inside
+    // this call when no other image is in the making: the thumbnail then
+    // never waits for the settling.
+    Engine::Task MakeTexture2D(std::shared_ptr<Engine::Template> levelTemplate, bool rapid, Callback callback,
+                               Callback preview = {});
     // The current image on the thumbnail (sized to keep its aspect) and on
     // the silhouette.
     void ChangeGoalImage(Silhouette* silhouette);
@@ -95,6 +101,10 @@ private:
     Engine::Task SetGoalImageInternal(std::shared_ptr<Engine::Template> levelTemplate,
                                       Engine::Ref<Silhouette> silhouette);
     void EnsureRenderTexture();
+    // Frames the level's renderers and renders the goal camera once; false
+    // when there is nothing to frame (logged).
+    bool RenderPose(Level& level, const Engine::Template& levelTemplate, PixelRectangle& pixels, Engine::Rect& worldRect);
+    std::shared_ptr<Engine::Texture2D> ReadBack(const PixelRectangle& pixels, const std::string& name);
 
     Engine::Ref<Engine::Camera> _camera;
     Engine::Ref<Engine::UI::RawImage> _goalImage;

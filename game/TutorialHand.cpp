@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Task.h"
 #include "engine/core/Waits.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -69,6 +70,24 @@ void StartRetryHint(Level& level, Engine::GameObject& hand, Engine::UI::RectTran
 }
 
 }  // namespace
+
+Engine::Task TutorialHand::PulseRetryButton(Engine::Ref<Level> level, Engine::Ref<Engine::UI::RectTransform> retryButton) {
+    co_await Engine::WaitForSeconds{kRetryHintDelay};
+    if (!level || !retryButton) co_return;
+    Engine::Transform& button = retryButton->GetTransform();
+    const Vector3 rest = button.LocalScale();
+    Engine::Ref<Engine::UI::RectTransform> buttonRef = retryButton;
+    // From rest outwards, so that whatever else places itself by the button
+    // at this moment (the tutorial's hand) sees it at rest.
+    Engine::Tweens::Scale(button, Vector3(rest.x * kPulseScale, rest.y * kPulseScale, rest.z), kPulseSeconds)
+        .From(rest)
+        .SetEase(Engine::Ease::InQuad)
+        .SetLoops(-1, Engine::LoopType::Yoyo)
+        .SetLink(level->GetGameObject().Handle())
+        .OnKill([buttonRef, rest] {
+            if (buttonRef) buttonRef->GetTransform().SetLocalScale(rest);
+        });
+}
 
 Engine::Task TutorialHand::Run(Engine::Ref<Level> level, Engine::Ref<Engine::GameObject> hand,
                                Engine::Ref<Engine::UI::RectTransform> retryButton) {

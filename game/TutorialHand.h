@@ -51,6 +51,12 @@ public:
     // The task for one level; hand and retry button belong to the scene.
     static Engine::Task Run(Engine::Ref<Level> level, Engine::Ref<Engine::GameObject> hand,
                             Engine::Ref<Engine::UI::RectTransform> retryButton);
+
+    // After a wrong cut on any level: kRetryHintDelay later the retry button
+    // itself takes up the hint's pulse (kPulseScale, kPulseSeconds, to and
+    // fro) until the level goes (a retry, the next level), then its scale
+    // is put back. Nothing when the level has gone before the delay.
+    static Engine::Task PulseRetryButton(Engine::Ref<Level> level, Engine::Ref<Engine::UI::RectTransform> retryButton);
 };
 
 }  // namespace Tanglet

@@ -132,7 +132,7 @@ void AdService::EnableFacebookAdvertiserTracking() {
 void AdService::EnsureEmergencyButton() {
     if (emergencyNextButton) return;
     // No button in the scene: one of our own, at the bottom centre above the
-    // banner, on a canvas over the game but under the ad.
+    // banner, on a canvas over the game and over the ad.
     Engine::GameObject& canvas = Sdk::Ui::MakeOverlayCanvas("EmergencyNextButton", kEmergencyCanvasOrder);
     _ownEmergencyCanvas = &canvas;
     auto& rect = Sdk::Ui::MakeBox(canvas.GetTransform(), "Next", {0.5f, 0}, {420, 140}, {0, 330});

@@ -50,8 +50,11 @@ public:
     static constexpr float kIdle = std::numeric_limits<float>::lowest();
     static constexpr float kQueuedLimit = 1e10f;
     // The emergency button this service makes when the scene gives it none
-    // sits on a canvas of this order: over the game, under the ad itself.
-    static constexpr int kEmergencyCanvasOrder = 30000;
+    // sits on a canvas of this order: over the game, the banner and the ad
+    // with its dark backdrop (the SDK draws its full-screen ads at 32000), so
+    // a player can press it while an ad that never ends is still up; under
+    // the SDK's own mediation debugger (32500).
+    static constexpr int kEmergencyCanvasOrder = 32200;
 
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) {
         f("emergencyNextButtonWaitTime", &AdService::emergencyNextButtonWaitTime);

@@ -4,6 +4,7 @@
 #include "hypercasual/SoundManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace Brindle::HyperCasual {
 
@@ -14,7 +15,12 @@ Clip::Clip(std::string name, std::shared_ptr<Engine::AudioLoadRequest> request)
     : _name(std::move(name)), _loadRequest(std::move(request)) {}
 
 void Clip::ManualUpdate(float /*deltaTime*/) {
-    if (!Loading() || !_loadRequest || !_loadRequest->IsDone()) return;
+    if (!Loading() || !_loadRequest) return;
+    // A run that repeats frame for frame (headless, recorded, replayed) must
+    // not start a sound on whichever frame the decoder happens to finish:
+    // there the clip is ready at the first update after its request.
+    if (Engine::Runtime::HasCurrent() && Engine::Runtime::Current().SimulatedRealTime()) _loadRequest->Wait();
+    if (!_loadRequest->IsDone()) return;
     const auto& asset = _loadRequest->Asset();
     std::string error;
     if (!asset) {

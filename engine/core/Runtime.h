@@ -55,6 +55,10 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // Whether real time follows the frame deltas: a run that must repeat
+    // frame for frame, where nothing may hang on a worker's timing.
+    bool SimulatedRealTime() const { return _options.simulatedRealTime; }
+
     // The current runtime; stops with a message when there is none.
     static Runtime& Current();
     static bool HasCurrent();

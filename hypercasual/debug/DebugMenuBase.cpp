@@ -9,7 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Image.h"
+
+#include <algorithm>
 
 #include "sdk/common/SdkUi.h"
 
@@ -23,7 +26,6 @@ namespace {
 // The label and version of the engine line in the version text.
 constexpr const char* kEngineLabel = "engine:";
 constexpr const char* kEngineVersion = "Tanglet engine 0.1.0";
-constexpr float kSwitchRowHeight = 96;
 }  // namespace
 
 void DebugMenuBase::ManualStart(SystemService& service) {
@@ -34,6 +36,8 @@ void DebugMenuBase::ManualStart(SystemService& service) {
     }
     if (auto* b = mediationDebuggerButton.Get()) b->OnClick().AddListener([this] { OnClickMediationDebugger(); });
     if (auto* b = closeButton.Get()) b->OnClick().AddListener([this] { OnClickClose(); });
+    if (auto* b = switchesPreviousButton.Get()) b->OnClick().AddListener([this] { ShowSwitchPage(_page - 1); });
+    if (auto* b = switchesNextButton.Get()) b->OnClick().AddListener([this] { ShowSwitchPage(_page + 1); });
     if (auto* text = testGroupText.Get()) {
         std::string lines;
         for (int i = 0; i < 6; ++i) lines += fmt::format("{}: {}\n", i, service.GetTestGroupRawValue(i).value_or(""));
@@ -45,6 +49,7 @@ void DebugMenuBase::ManualStart(SystemService& service) {
 
 void DebugMenuBase::Show() {
     if (auto* root = visibleRoot.Get()) root->SetActive(true);
+    FitPanel();
     if (auto* text = versionsText.Get()) {
         std::string build;
         if (auto asset = Engine::Resources::Load<Engine::TextAsset>(kBuildVersionResource)) build = asset->Text();
@@ -52,7 +57,48 @@ void DebugMenuBase::Show() {
         text->SetText(fmt::format("app: {}\nbuild: {}\n{} {}", app.Version(), build, kEngineLabel, kEngineVersion));
     }
     RefreshSwitches();
+    ShowSwitchPage(_page);
     RefreshResolutionText();
+}
+
+void DebugMenuBase::FitPanel() {
+    Engine::UI::RectTransform* p = panel.Get();
+    const float width = static_cast<float>(Engine::Screen::Width());
+    const float height = static_cast<float>(Engine::Screen::Height());
+    if (!p || width <= 0 || height <= 0) return;
+    const Engine::Rect safe = Engine::Screen::SafeArea();
+    p->SetAnchorMin({safe.x / width, safe.y / height});
+    p->SetAnchorMax({(safe.x + safe.width) / width, (safe.y + safe.height) / height});
+    p->SetPivot({0.5f, 0.5f});
+    p->SetSizeDelta({0, -kBannerClearance});
+    p->SetAnchoredPosition({0, kBannerClearance / 2});
+    // As many whole rows as the list's rectangle holds at this screen.
+    if (Engine::UI::RectTransform* list = switchesRoot.Get())
+        _rowsPerPage = std::max(1, static_cast<int>((list->GetRect().height + kSwitchRowGap) / kSwitchRowHeight));
+}
+
+int DebugMenuBase::SwitchPageCount() const {
+    const int rows = static_cast<int>(_switchToggles.size());
+    return std::max(1, (rows + _rowsPerPage - 1) / _rowsPerPage);
+}
+
+void DebugMenuBase::ShowSwitchPage(int page) {
+    const int pages = SwitchPageCount();
+    _page = std::clamp(page, 0, pages - 1);
+    for (size_t i = 0; i < _switchToggles.size(); ++i) {
+        Engine::UI::Toggle* toggle = _switchToggles[i].Get();
+        if (!toggle) continue;
+        const int row = static_cast<int>(i) - _page * _rowsPerPage;
+        const bool shown = row >= 0 && row < _rowsPerPage;
+        toggle->GetGameObject().SetActive(shown);
+        if (auto* rect = toggle->GetGameObject().GetComponent<Engine::UI::RectTransform>(); rect && shown)
+            rect->SetAnchoredPosition({0, -static_cast<float>(row) * kSwitchRowHeight});
+    }
+    if (auto* text = switchesPageText.Get()) text->SetText(pages > 1 ? fmt::format("{}/{}", _page + 1, pages) : "");
+    if (auto* b = switchesPreviousButton.Get()) b->GetGameObject().SetActive(pages > 1);
+    if (auto* b = switchesNextButton.Get()) b->GetGameObject().SetActive(pages > 1);
+    if (auto* b = switchesPreviousButton.Get()) b->SetInteractable(_page > 0);
+    if (auto* b = switchesNextButton.Get()) b->SetInteractable(_page + 1 < pages);
 }
 
 void DebugMenuBase::Hide() {
@@ -96,18 +142,19 @@ void DebugMenuBase::BuildSwitches() {
         // One row: a check box on the left, the label beside it; the whole row toggles.
         auto& row = Sdk::Ui::MakeRect(root->GetTransform(), "Switch", {0, 1}, {1, 1});
         row.SetPivot({0.5f, 1});
-        row.SetSizeDelta({0, kSwitchRowHeight - 12});
+        row.SetSizeDelta({0, kSwitchRowHeight - kSwitchRowGap});
         row.SetAnchoredPosition({0, -static_cast<float>(i) * kSwitchRowHeight});
         Sdk::Ui::AddImage(row, Engine::Color{1, 1, 1, 0.08f});
         auto& toggle = row.GetGameObject().AddComponent<Engine::UI::Toggle>();
-        auto& box = Sdk::Ui::MakeBox(row.GetTransform(), "Box", {0, 0.5f}, {60, 60}, {50, 0});
+        auto& box = Sdk::Ui::MakeBox(row.GetTransform(), "Box", {0, 0.5f}, {56, 56}, {48, 0});
         Sdk::Ui::AddImage(box, Engine::Color{1, 1, 1, 0.9f}, false);
-        auto& check = Sdk::Ui::MakeBox(box.GetTransform(), "Check", {0.5f, 0.5f}, {40, 40});
+        auto& check = Sdk::Ui::MakeBox(box.GetTransform(), "Check", {0.5f, 0.5f}, {36, 36});
         toggle.SetCheckGraphic(&Sdk::Ui::AddImage(check, Engine::Color{0.95f, 0.45f, 0.2f, 1}, false));
         auto& label = Sdk::Ui::MakeRect(row.GetTransform(), "Label", {0, 0}, {1, 1});
-        label.SetSizeDelta({-120, 0});
-        label.SetAnchoredPosition({60, 0});
-        Sdk::Ui::AddText(label, switches[i].label, 40, Engine::Color{1, 1, 1, 1}, Engine::TextAlignment::MiddleLeft);
+        label.SetSizeDelta({-112, 0});
+        label.SetAnchoredPosition({56, 0});
+        Sdk::Ui::AddText(label, switches[i].label, kSwitchFontSize, Engine::Color{1, 1, 1, 1},
+                         Engine::TextAlignment::MiddleLeft);
         toggle.SetIsOnWithoutNotify(false);
         auto set = switches[i].set;
         toggle.OnValueChanged().AddListener([set, text = switches[i].label](bool on) {

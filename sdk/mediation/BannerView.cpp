@@ -3,6 +3,7 @@
 #include "sdk/common/SdkUi.h"
 
 #include "engine/core/Object.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -22,6 +23,7 @@ BannerView::BannerView(std::function<void()> onClick) : _onClick(std::move(onCli
     strip.SetPivot({0.5f, 0});
     strip.SetSizeDelta({0, kHeight});
     _strip = &strip;
+    FitToSafeArea();
     _background = &Ui::AddImage(strip, Color{1, 1, 1, 1}, true);
 
     RectTransform& creative = Ui::MakeBox(strip.GetTransform(), "Creative", {0.5f, 0.5f}, {960, kHeight - 12});
@@ -64,7 +66,21 @@ void BannerView::SetAdvertiser(const Advertiser& advertiser) {
 }
 
 void BannerView::SetVisible(bool visible) {
+    if (visible) FitToSafeArea();
     if (auto* root = _root.Get()) root->SetActive(visible);
+}
+
+void BannerView::FitToSafeArea() {
+    // As the phone SDKs place a bottom banner: on the lower edge of the safe
+    // area, across its width, never in a cut-out or under the home indicator.
+    RectTransform* strip = _strip.Get();
+    const float width = static_cast<float>(Screen::Width());
+    const float height = static_cast<float>(Screen::Height());
+    if (!strip || width <= 0 || height <= 0) return;
+    const Rect safe = Screen::SafeArea();
+    const float bottom = safe.y / height;
+    strip->SetAnchorMin({safe.x / width, bottom});
+    strip->SetAnchorMax({(safe.x + safe.width) / width, bottom});
 }
 
 bool BannerView::Visible() const {

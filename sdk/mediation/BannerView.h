@@ -1,7 +1,8 @@
 #pragma once
 // The banner as the stand-in SDK draws it: a strip across the bottom of the
 // screen in the banner's background colour with the advertiser's 320 x 50
-// creative in its centre (at 3 canvas units per point). Pressing the
+// creative in its centre (at 3 canvas units per point), standing on the
+// lower edge of the screen's safe area. Pressing the
 // creative is a click. Sits below full-screen ads and above the game.
 
 #include "sdk/mediation/AdCreative.h"
@@ -40,6 +41,8 @@ public:
     Engine::Rect ScreenRect() const;
 
 private:
+    void FitToSafeArea();
+
     Engine::Ref<Engine::GameObject> _root;
     Engine::Ref<Engine::UI::RectTransform> _strip;
     Engine::Ref<Engine::UI::Image> _background;

@@ -144,8 +144,10 @@ TEST_F(GoalImageMakerTest, PixelRectangleOfABoxMatchesTheHandComputedOne) {
 
 TEST_F(GoalImageMakerTest, GoalImageCoversTheBoxOnScreenAndOnTheSilhouettePlane) {
     maker->SetGoalImage(BoxLevel("Box", Vector3(0.0f), Vector3(2.0f)), silhouette);
-    // Nothing prepared: the image comes at the end of the frame after the request.
-    EXPECT_EQ(maker->CurrentTexture(), nullptr);
+    // Nothing prepared: a first image is up within the call, the settled one
+    // replaces it at the end of the frame after the request.
+    ASSERT_NE(maker->CurrentTexture(), nullptr);
+    EXPECT_EQ(maker->CurrentTexture()->Name(), "Box");
     FinishImages();
 
     const auto& texture = maker->CurrentTexture();

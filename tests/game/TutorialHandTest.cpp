@@ -90,9 +90,13 @@ TEST_F(TutorialTest, AWrongCutPulsesOverTheRetryButtonTwoSecondsLater) {
     EXPECT_FALSE(hand->ActiveSelf());
     Seconds(1.8f);
     EXPECT_FALSE(hand->ActiveSelf());
+    // Where the hand goes: over the button at rest (the button itself starts
+    // pulsing at the same moment).
+    const auto restCorners = retry->GetWorldCorners();
     Seconds(0.2f);
     ASSERT_TRUE(hand->ActiveSelf());
-    ExpectNear(hand->GetTransform().Position(), TutorialHand::RetryPoint(retry->GetWorldCorners()), 0.5f);
+    ExpectNear(hand->GetTransform().Position(), TutorialHand::RetryPoint(restCorners), 0.5f);
+    EXPECT_EQ(gm->GetState(), GameManager::State::Playing);
     float smallest = 2.0f, largest = 0.0f;
     for (int i = 0; i < 40; ++i) {
         Seconds(kFrame);
@@ -105,6 +109,40 @@ TEST_F(TutorialTest, AWrongCutPulsesOverTheRetryButtonTwoSecondsLater) {
     gm->OnRetryButton();
     Seconds(0.1f);
     EXPECT_FLOAT_EQ(hand->GetTransform().LocalScale().x, 1.0f);
+}
+
+// Away from the first level there is no hand, but a wrong cut still gets a
+// sign: the retry button pulses, the level plays on in the same state, and
+// the button comes back to rest with the retry.
+TEST_F(TutorialTest, AWrongCutOnALaterLevelPulsesTheRetryButton) {
+    Engine::PreferenceStore::Current().SetInt(GameManager::_prefsKeyLevelIndex, 2);
+    Start();
+    Level* level = gm->CurrentLevel();
+    Seconds(1.2f);
+    const Rope* kept = nullptr;
+    for (const Engine::Ref<Rope>& r : level->Ropes()) {
+        bool surplus = false;
+        for (const Engine::Ref<Rope>& s : level->SurplusRopes()) surplus = surplus || s.Get() == r.Get();
+        if (!surplus) kept = r.Get();
+    }
+    ASSERT_NE(kept, nullptr);
+    const Vector3 rest = retry->GetTransform().LocalScale();
+    Cut(*kept);
+    ASSERT_TRUE(level->Failed());
+    EXPECT_EQ(hub.levelFails, 1);
+    Seconds(1.9f);
+    EXPECT_EQ(retry->GetTransform().LocalScale(), rest);
+    float largest = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        Seconds(kFrame);
+        largest = std::max(largest, retry->GetTransform().LocalScale().x / rest.x);
+    }
+    EXPECT_NEAR(largest, TutorialHand::kPulseScale, 0.02f);
+    EXPECT_EQ(gm->GetState(), GameManager::State::Playing);
+    EXPECT_FALSE(hand->ActiveSelf());
+    gm->OnRetryButton();
+    Seconds(0.1f);
+    EXPECT_EQ(retry->GetTransform().LocalScale(), rest);
 }
 
 TEST_F(TutorialTest, NoHintOnLaterPassesThroughTheTable) {

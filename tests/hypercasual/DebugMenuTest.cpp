@@ -76,8 +76,11 @@ TEST_F(DebugMenuFixture, TheSimulationSwitchesSetTheStandInsAndShowTheirState) {
     }
     ASSERT_LT(offline, switches.size());
     ASSERT_LT(display, switches.size());
+    // The list pages when the switches do not all fit.
+    menu.ShowSwitchPage(static_cast<int>(display) / menu.SwitchRowsPerPage());
     Press(*menu.SwitchToggles()[display].Get());
     EXPECT_TRUE(sdk->Settings().displayFails);
+    menu.ShowSwitchPage(static_cast<int>(offline) / menu.SwitchRowsPerPage());
     Press(*menu.SwitchToggles()[offline].Get());
     EXPECT_EQ(app.InternetReachability(), Engine::NetworkReachability::NotReachable);
 

@@ -45,43 +45,76 @@ UI::Button& TextButton(Transform& parent, const char* name, Vector2 min, Vector2
     return Ui::AddButton(rect, fill, caption, 44, kWhite);
 }
 
+// A full-width row of the debug menu's panel, `top` canvas units below the
+// panel's top edge and `height` high, with the panel's side margins.
+UI::RectTransform& TopRow(Transform& panel, const char* name, float top, float height) {
+    auto& rect = Rect(panel, name, {0, 1}, {1, 1});
+    rect.SetPivot({0.5f, 1});
+    rect.SetSizeDelta({-2 * DebugMenuBase::kSideMargin, height});
+    rect.SetAnchoredPosition({0, -top});
+    return rect;
+}
+
+// The menu is one column of fixed-height rows from the top of its panel
+// (which the menu keeps inside the safe area and above the banner), the
+// switch list takes what is left above the Close button and pages through
+// the switches when they do not all fit.
 GameObject* BuildDebugMenu() {
+    using M = DebugMenuBase;
     GameObject* root = NewRoot("DebugMenu");
     auto& menu = root->AddComponent<DebugMenuBase>();
     auto& visible = Rect(root->GetTransform(), "VisibleRoot", {0, 0}, {1, 1});
-    Ui::AddImage(visible, Color{0.05f, 0.06f, 0.08f, 0.92f});  // takes the presses meant for the game below
-    Transform& v = visible.GetTransform();
+    Ui::AddImage(visible, Color{0.05f, 0.06f, 0.08f, 0.96f});  // takes the presses meant for the game below
     menu.visibleRoot = &visible.GetGameObject();
+    auto& panel = Rect(visible.GetTransform(), "Panel", {0, 0}, {1, 1});
+    menu.panel = &panel;
+    Transform& v = panel.GetTransform();
 
-    Ui::AddText(Rect(v, "Title", {0.05f, 0.93f}, {0.95f, 0.98f}), "Debug Menu", 64, kWhite);
-    menu.versionsText = &Ui::AddText(Rect(v, "Versions", {0.06f, 0.82f}, {0.94f, 0.92f}), "", 36, kWhite,
-                                     TextAlignment::UpperLeft);
-    menu.resolutionText = &Ui::AddText(Rect(v, "Resolution", {0.06f, 0.78f}, {0.94f, 0.815f}), "", 36, kWhite,
-                                       TextAlignment::UpperLeft);
-    menu.testGroupText = &Ui::AddText(Rect(v, "TestGroups", {0.06f, 0.61f}, {0.94f, 0.775f}), "", 34,
-                                      Color{0.8f, 0.9f, 1, 1}, TextAlignment::UpperLeft);
+    Ui::AddText(TopRow(v, "Title", 20, 76), "Debug Menu", 56, kWhite);
+    menu.versionsText = &Ui::AddText(TopRow(v, "Versions", 104, 124), "", 32, kWhite, TextAlignment::UpperLeft);
+    menu.resolutionText = &Ui::AddText(TopRow(v, "Resolution", 232, 44), "", 32, kWhite, TextAlignment::UpperLeft);
+    menu.testGroupText =
+        &Ui::AddText(TopRow(v, "TestGroups", 282, 228), "", 30, Color{0.8f, 0.9f, 1, 1}, TextAlignment::UpperLeft);
 
     // The frame-time overlay switch: a check box and its label, the whole row toggles.
-    auto& fpsRow = Rect(v, "FpsToggle", {0.06f, 0.555f}, {0.94f, 0.6f});
+    auto& fpsRow = TopRow(v, "FpsToggle", 518, M::kSwitchRowHeight - M::kSwitchRowGap);
     Ui::AddImage(fpsRow, Color{1, 1, 1, 0.08f});
     auto& toggle = fpsRow.GetGameObject().AddComponent<UI::Toggle>();
-    auto& box = Ui::MakeBox(fpsRow.GetTransform(), "Box", {0, 0.5f}, {60, 60}, {50, 0}, true);
+    auto& box = Ui::MakeBox(fpsRow.GetTransform(), "Box", {0, 0.5f}, {56, 56}, {48, 0}, true);
     Ui::AddImage(box, Color{1, 1, 1, 0.9f}, false);
-    auto& check = Ui::MakeBox(box.GetTransform(), "Check", {0.5f, 0.5f}, {40, 40}, {0, 0}, true);
+    auto& check = Ui::MakeBox(box.GetTransform(), "Check", {0.5f, 0.5f}, {36, 36}, {0, 0}, true);
     toggle.SetCheckGraphic(&Ui::AddImage(check, kAccent, false));
     toggle.SetIsOnWithoutNotify(false);
     auto& fpsLabel = Rect(fpsRow.GetTransform(), "Label", {0, 0}, {1, 1});
-    fpsLabel.SetSizeDelta({-120, 0});
-    fpsLabel.SetAnchoredPosition({60, 0});
-    Ui::AddText(fpsLabel, "Frame-time overlay", 40, kWhite, TextAlignment::MiddleLeft);
+    fpsLabel.SetSizeDelta({-112, 0});
+    fpsLabel.SetAnchoredPosition({56, 0});
+    Ui::AddText(fpsLabel, "Frame-time overlay", M::kSwitchFontSize, kWhite, TextAlignment::MiddleLeft);
     menu.fpsToggle = &toggle;
 
-    menu.mediationDebuggerButton =
-        &TextButton(v, "MediationDebugger", {0.06f, 0.49f}, {0.94f, 0.54f}, "Mediation Debugger", kBlue);
-    Ui::AddText(Rect(v, "SimulationTitle", {0.06f, 0.44f}, {0.94f, 0.475f}), "SDK simulation", 40, kAccent,
-                TextAlignment::MiddleLeft);
-    menu.switchesRoot = &Rect(v, "Switches", {0.06f, 0.09f}, {0.94f, 0.435f});
-    menu.closeButton = &TextButton(v, "Close", {0.3f, 0.02f}, {0.7f, 0.07f}, "Close", kAccent);
+    menu.mediationDebuggerButton = &Ui::AddButton(TopRow(v, "MediationDebugger", 608, 84), kBlue,
+                                                  "Mediation Debugger", 40, kWhite);
+
+    // The switch list's title with its page buttons on the right.
+    auto& titleRow = TopRow(v, "SimulationTitle", 704, 64);
+    auto& titleLabel = Rect(titleRow.GetTransform(), "Label", {0, 0}, {0.5f, 1});
+    Ui::AddText(titleLabel, "SDK simulation", 40, kAccent, TextAlignment::MiddleLeft);
+    menu.switchesPageText = &Ui::AddText(Rect(titleRow.GetTransform(), "Page", {0.5f, 0}, {0.64f, 1}), "", 32,
+                                         kWhite, TextAlignment::MiddleCenter);
+    menu.switchesPreviousButton =
+        &Ui::AddButton(Rect(titleRow.GetTransform(), "Previous", {0.65f, 0}, {0.815f, 1}), kBlue, "Prev", 34, kWhite);
+    menu.switchesNextButton =
+        &Ui::AddButton(Rect(titleRow.GetTransform(), "More", {0.835f, 0}, {1, 1}), kBlue, "More", 34, kWhite);
+
+    auto& switches = Rect(v, "Switches", {0, 0}, {1, 1});
+    // From below the title row down to above the Close button.
+    const float top = 780, bottom = M::kCloseHeight + 2 * M::kCloseMargin;
+    switches.SetSizeDelta({-2 * M::kSideMargin, -(top + bottom)});
+    switches.SetAnchoredPosition({0, (bottom - top) / 2});
+    menu.switchesRoot = &switches;
+
+    auto& close = Ui::MakeBox(v, "Close", {0.5f, 0}, {440, M::kCloseHeight}, {0, M::kCloseMargin + M::kCloseHeight / 2},
+                              true);
+    menu.closeButton = &Ui::AddButton(close, kAccent, "Close", 44, kWhite);
     return root;
 }
 

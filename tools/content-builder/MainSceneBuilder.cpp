@@ -41,8 +41,12 @@ constexpr const char* kGlowMaterial = "Materials/CelebrationGlow";
 constexpr const char* kConfettiMaterial = "Materials/Confetti";
 constexpr const char* kTrailMaterial = "Materials/FingerTrail";
 constexpr const char* kDebugMenu = "Brindle/Prefabs/DebugMenu";
-// Keypad corners: bottom left, bottom right, top left, top right.
+// Keypad corners: bottom left, bottom right, top left, top right opens the
+// debug menu; the same corners the other way round the mediation debugger.
+// Each has a command of its own: the ad wrapper replaces the callback of the
+// command it is given, so a shared one would open the debugger only.
 constexpr const char* kHiddenCode = "1379";
+constexpr const char* kMediationDebuggerCode = "9731";
 // The render settings the service hub picks from by shadow-map size.
 constexpr int kShadowMapSizes[] = {1024, 2048, 4096};
 
@@ -283,10 +287,13 @@ bool WriteMainScene(const std::filesystem::path& assets) {
         Object::DestroyImmediate(&voice->GetGameObject());
     roots.push_back(soundObject);
     Component* systemService = nullptr;
+    GameObject* debuggerCodeObject = NewObject("Mediation Debugger Code", services);
+    Component* debuggerCode = AddNamed(*debuggerCodeObject, "HiddenCommand",
+                                       {{"camera", 1}, {"password", kMediationDebuggerCode}}, {{1, &mainCamera}});
     if (Component* hidden = AddNamed(*services, "HiddenCommand", {{"camera", 1}, {"password", kHiddenCode}},
                                      {{1, &mainCamera}})) {
         Component* adService = AddNamed(*services, "AdService", Json::object(), {});
-        AddNamed(*services, "ScalabilityAdWrapper", {{"hiddenCommand", 1}}, {{1, hidden}});
+        if (debuggerCode) AddNamed(*services, "ScalabilityAdWrapper", {{"hiddenCommand", 1}}, {{1, debuggerCode}});
         if (adService)
             systemService = AddNamed(*services, "SystemService",
                                      {{"hiddenCommand", 1},
@@ -296,6 +303,7 @@ bool WriteMainScene(const std::filesystem::path& assets) {
                                       {"soundManager", 4},
                                       {"resolutionSettings", {{"urpAssets", pipelines}}}},
                                      {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService}, {4, soundManager}});
+        if (systemService) AddNamed(*services, "DeveloperOverlay", {{"systemService", 1}}, {{1, systemService}});
     }
     roots.push_back(services);
 
@@ -336,7 +344,9 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     GameObject* entry = NewObject("Main");
     if (gameManager) {
         refs[20] = gameManager;
-        AddNamed(*entry, "Main", {{"_mainCamera", 17}, {"_gameManager", 20}, {"_canvasScaler", 18}}, refs);
+        Json entryFields = {{"_mainCamera", 17}, {"_gameManager", 20}, {"_canvasScaler", 18}};
+        if (systemService) entryFields["_systemService"] = 21;
+        AddNamed(*entry, "Main", entryFields, refs);
         if (soundManager && systemService)
             AddNamed(*soundObject, "GameSounds", {{"_gameManager", 1}, {"_soundManager", 2}, {"_systemService", 3}},
                      {{1, gameManager}, {2, soundManager}, {3, systemService}});

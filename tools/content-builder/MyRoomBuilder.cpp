@@ -41,7 +41,15 @@ using Image = Engine::UI::Image;
 namespace {
 
 constexpr const char* kScene = "Scenes/MyRoom";
-constexpr float kFloor = 5.5f;  // m, each side of the corner
+constexpr float kFloor = 5.5f;  // m, each side of the corner: where the furniture stands
+// The room goes on round the camera (which stands about 6.4 m out from the
+// corner along each wall, 3.6 m up): walls on all four sides and a ceiling,
+// so the swing shows room and nothing beyond it at any screen shape. What
+// lies past the furnished corner casts no shadows, so the light falls into
+// the corner as before.
+constexpr float kRoomSide = 9.0f;     // m, each side of the corner
+constexpr float kRoomHeight = 4.8f;   // m
+constexpr float kLowWall = 3.2f;      // m, the corner's walls that cast shadows
 
 const Color kInk{0.16f, 0.08f, 0.14f, 1.0f};
 const Color kPinkDeep{0.84f, 0.32f, 0.49f, 1.0f};
@@ -292,9 +300,25 @@ const std::vector<FurnitureData> kTable2 = {
 // ---- the room ----------------------------------------------------------------------
 
 void BuildShell(GameObject* room) {
-    Block(room, "Floor", {-kFloor * 0.5f, -0.05f, -kFloor * 0.5f}, {kFloor, 0.1f, kFloor}, M::kFloor);
-    Block(room, "Wall Back", {-kFloor * 0.5f, 1.6f, 0.05f}, {kFloor, 3.2f, 0.1f}, M::kWall);
-    Block(room, "Wall Side", {0.05f, 1.6f, -kFloor * 0.5f}, {0.1f, 3.2f, kFloor}, M::kWall);
+    Block(room, "Floor", {-kRoomSide * 0.5f, -0.05f, -kRoomSide * 0.5f}, {kRoomSide, 0.1f, kRoomSide}, M::kFloor);
+    Block(room, "Wall Back", {-kFloor * 0.5f, kLowWall * 0.5f, 0.05f}, {kFloor, kLowWall, 0.1f}, M::kWall);
+    Block(room, "Wall Side", {0.05f, kLowWall * 0.5f, -kFloor * 0.5f}, {0.1f, kLowWall, kFloor}, M::kWall);
+    const float rest = kRoomSide - kFloor;
+    const float upper = kRoomHeight - kLowWall;
+    Part(room, "Wall Back Beyond", PrimitiveType::Box, {-kFloor - rest * 0.5f, kLowWall * 0.5f, 0.05f},
+         {rest, kLowWall, 0.1f}, M::kWall, Vector3(0.0f), false);
+    Part(room, "Wall Side Beyond", PrimitiveType::Box, {0.05f, kLowWall * 0.5f, -kFloor - rest * 0.5f},
+         {0.1f, kLowWall, rest}, M::kWall, Vector3(0.0f), false);
+    Part(room, "Wall Back Upper", PrimitiveType::Box, {-kRoomSide * 0.5f, kLowWall + upper * 0.5f, 0.05f},
+         {kRoomSide, upper, 0.1f}, M::kWall, Vector3(0.0f), false);
+    Part(room, "Wall Side Upper", PrimitiveType::Box, {0.05f, kLowWall + upper * 0.5f, -kRoomSide * 0.5f},
+         {0.1f, upper, kRoomSide}, M::kWall, Vector3(0.0f), false);
+    Part(room, "Wall Front", PrimitiveType::Box, {-kRoomSide * 0.5f, kRoomHeight * 0.5f, -kRoomSide - 0.05f},
+         {kRoomSide + 0.2f, kRoomHeight, 0.1f}, M::kWall, Vector3(0.0f), false);
+    Part(room, "Wall Left", PrimitiveType::Box, {-kRoomSide - 0.05f, kRoomHeight * 0.5f, -kRoomSide * 0.5f},
+         {0.1f, kRoomHeight, kRoomSide + 0.2f}, M::kWall, Vector3(0.0f), false);
+    Part(room, "Ceiling", PrimitiveType::Box, {-kRoomSide * 0.5f, kRoomHeight + 0.05f, -kRoomSide * 0.5f},
+         {kRoomSide + 0.2f, 0.1f, kRoomSide + 0.2f}, M::kWall, Vector3(0.0f), false);
     Block(room, "Skirting Back", {-kFloor * 0.5f, 0.06f, -0.02f}, {kFloor, 0.12f, 0.06f}, M::kSkirting);
     Block(room, "Skirting Side", {-0.02f, 0.06f, -kFloor * 0.5f}, {0.06f, 0.12f, kFloor}, M::kSkirting);
     Post(room, "Rug Edge", {-2.2f, 0.005f, -2.3f}, 2.5f, 0.01f, M::kRugEdge);
@@ -488,7 +512,10 @@ bool WriteMyRoom(const std::filesystem::path& assets) {
     GameObject* line = At("Subtitle", card, {0.5f, 0.5f}, {0, -60.0f}, {760.0f, 80.0f});
     AddLabel(*line, "Gems buy furniture", "ジェムで家具を買おう", 50.0f, kInk);
 
-    GameObject* row = At("Furniture Buttons", safe, {0.5f, 0.0f}, {0.0f, 250.0f}, {1000.0f, 360.0f});
+    // Above the banner strip at the bottom of the safe area (a 50-point
+    // banner: 150 units at the reference width, up to 200 on a tablet,
+    // whose canvas follows the height), with a margin.
+    GameObject* row = At("Furniture Buttons", safe, {0.5f, 0.0f}, {0.0f, 420.0f}, {1000.0f, 360.0f});
     auto& rowGroup = row->AddComponent<CanvasGroup>();
     Json buttons = Json::array();
     for (int i = 0; i < 3; ++i) {

@@ -1,17 +1,25 @@
 // OpenAL Soft behind AudioDevice. OpenAL Soft picks its backend from the
 // environment when the library first opens a device, so the output is chosen
-// by setting ALSOFT_DRIVERS (and, for the wave writer, a small config file
-// named by ALSOFT_CONF) before the first alcOpenDevice.
+// by setting ALSOFT_DRIVERS before the first alcOpenDevice.
+//
+// A recording (--audio-out) runs on OpenAL Soft's loopback device instead
+// (ALC_SOFT_loopback): nothing mixes on its own clock; every frame the device
+// renders exactly the samples of that frame's delta and appends them to the
+// WAV file, so the file is as long as the run's time and a repeated run
+// writes the same file.
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundWriter.h"
 #include "engine/core/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,15 +36,7 @@ void ChooseBackend(const AudioOutput& output) {
         case AudioOutput::Kind::Null:
             setenv("ALSOFT_DRIVERS", "null", 1);
             break;
-        case AudioOutput::Kind::WaveFile: {
-            const auto conf = std::filesystem::temp_directory_path() /
-                              ("tanglet-openal-" + std::to_string(static_cast<long>(getpid())) + ".conf");
-            std::ofstream out(conf);
-            out << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 48000\n[wave]\nfile = " << output.waveFile.string() << "\n";
-            setenv("ALSOFT_CONF", conf.c_str(), 1);
-            setenv("ALSOFT_DRIVERS", "wave", 1);
-            break;
-        }
+        case AudioOutput::Kind::WaveFile:  // the loopback device needs no backend
         case AudioOutput::Kind::System:
             // Whatever the machine has, and the null output when it has nothing,
             // so a machine without sound still runs every voice.
@@ -47,9 +47,14 @@ void ChooseBackend(const AudioOutput& output) {
     }
 }
 
+constexpr int kLoopbackFrequency = 48000;
+constexpr int kLoopbackChannels = 2;
+constexpr int kLoopbackBlock = 4096;  // frames rendered per call
+
 class OpenAlDevice final : public AudioDevice {
 public:
     bool Open(const AudioOutput& output) {
+        if (output.kind == AudioOutput::Kind::WaveFile) return OpenLoopback(output.waveFile);
         ChooseBackend(output);
         _device = alcOpenDevice(nullptr);
         if (!_device) return false;
@@ -58,6 +63,57 @@ public:
         const ALCchar* name = alcGetString(_device, ALC_DEVICE_SPECIFIER);
         _description = std::string("OpenAL Soft: ") + (name ? name : "?");
         return true;
+    }
+
+    bool OpenLoopback(const std::filesystem::path& file) {
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            Log::Error("audio: OpenAL Soft has no loopback device (ALC_SOFT_loopback); nothing is recorded");
+            return false;
+        }
+        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+            alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+        _render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (!open || !supported || !_render) return false;
+        _device = open(nullptr);
+        if (!_device) return false;
+        if (!supported(_device, kLoopbackFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+            Log::Error("audio: the loopback device cannot render {} Hz stereo float", kLoopbackFrequency);
+            return false;
+        }
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY,            kLoopbackFrequency, 0};
+        _context = alcCreateContext(_device, attributes);
+        if (!_context || !alcMakeContextCurrent(_context)) return false;
+        std::string error;
+        _wave = WaveFileWriter::Open(file, kLoopbackChannels, kLoopbackFrequency, error);
+        if (!_wave) {
+            Log::Error("audio: cannot write the recording {}: {}", file.string(), error);
+            return false;
+        }
+        _waveFile = file;
+        _description = "OpenAL Soft loopback into " + file.string();
+        return true;
+    }
+
+    // The samples of this frame's delta: the running total of the deltas,
+    // rounded to whole samples, less what has been rendered already, so the
+    // file never drifts from the run's time.
+    void Advance(float unscaledDelta) override {
+        if (!_wave || unscaledDelta <= 0) return;
+        _seconds += static_cast<double>(unscaledDelta);
+        const auto due = static_cast<long long>(std::llround(_seconds * kLoopbackFrequency));
+        std::vector<float>& block = _block;
+        block.resize(static_cast<size_t>(kLoopbackBlock * kLoopbackChannels));
+        while (_rendered < due) {
+            const int frames = static_cast<int>(std::min<long long>(kLoopbackBlock, due - _rendered));
+            _render(_device, block.data(), frames);
+            if (!_wave->Append(block.data(), static_cast<size_t>(frames)) && !_writeFailed) {
+                _writeFailed = true;
+                Log::Error("audio: writing the recording {} failed", _waveFile.string());
+            }
+            _rendered += frames;
+        }
     }
 
     ~OpenAlDevice() override {
@@ -72,6 +128,10 @@ public:
             alcDestroyContext(_context);
         }
         if (_device) alcCloseDevice(_device);
+        if (_wave)
+            Log::Info("audio: recorded {:.3f} s to {}", static_cast<double>(_wave->FramesWritten()) / kLoopbackFrequency,
+                      _waveFile.string());
+        _wave.reset();
     }
 
     std::string Description() const override { return _description; }
@@ -191,6 +251,14 @@ private:
     std::unordered_map<AudioVoiceId, Voice> _voices;
     std::unordered_set<AudioClip*> _clips;
     AudioVoiceId _nextId = 0;
+    // The recording, on the loopback device only.
+    LPALCRENDERSAMPLESSOFT _render = nullptr;
+    std::unique_ptr<WaveFileWriter> _wave;
+    std::filesystem::path _waveFile;
+    std::vector<float> _block;
+    double _seconds = 0;
+    long long _rendered = 0;
+    bool _writeFailed = false;
 };
 
 }  // namespace
