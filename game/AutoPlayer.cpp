@@ -12,6 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Rope.h"
+#include "game/ServiceHub.h"
 #include "game/myroom/MyRoomManager.h"
 
 #include <algorithm>
@@ -140,16 +141,31 @@ void AutoPlayer::InRoom(GameManager& gm) {
 }
 
 bool AutoPlayer::PressAdClose() {
+    // While an ad holds the game, a player presses what the ad's layers offer
+    // to go on: the ad's close button, or the framework's emergency next
+    // button once the ad has been up too long. Whatever lies on top is what
+    // the finger meets, so the canvases are looked at from the top down and a
+    // button is pressed only where a press at its centre reaches it. The
+    // game's own buttons under the ad are never pressed meanwhile.
+    GameManager* gm = _gm.Get();
     Engine::UI::UiSystem* ui = Engine::UI::UiSystem::Find();
-    if (!ui) return false;
-    for (Engine::UI::Canvas* canvas : ui->RootCanvases()) {
-        if (!canvas->IsActiveAndEnabled()) continue;
+    if (!gm || !ui || !gm->SystemService().AdPlaying()) return false;
+    std::vector<Engine::UI::Canvas*> canvases = ui->RootCanvases();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Engine::UI::Canvas* a, const Engine::UI::Canvas* b) { return a->SortingOrder() > b->SortingOrder(); });
+    Engine::UI::EventSystem& events = Engine::UI::EventSystem::Current();
+    for (Engine::UI::Canvas* canvas : canvases) {
+        if (!canvas->IsActiveAndEnabled() || canvas->GetTransform().IsChildOf(gm->GetTransform())) continue;
         for (Engine::UI::Button* button : canvas->GetComponentsInChildren<Engine::UI::Button>()) {
             if (!button->IsActiveAndEnabled() || !button->IsInteractable()) continue;
-            if (button->GetGameObject().Name().find("Close") == std::string::npos) continue;
+            const std::string& name = button->GetGameObject().Name();
+            if (name.find("Close") == std::string::npos && name.find("Next") == std::string::npos) continue;
             auto* rect = button->GetComponent<Engine::UI::RectTransform>();
             if (!rect) continue;
-            Click(Centre(*rect));
+            const Vector2 at = Centre(*rect);
+            Engine::GameObject* hit = events.Raycast(at).gameObject.Get();
+            if (!hit || !hit->GetTransform().IsChildOf(button->GetTransform())) continue;
+            Click(at);
             return true;
         }
     }

@@ -4,7 +4,8 @@
 // on screen, and queues a press, drag steps across the curve and a release as
 // pointer events into the platform's input queue, one event a frame, as the
 // mouse would send them. On the result panel it presses next at the button's
-// screen rectangle; when an interstitial comes up it presses its close button.
+// screen rectangle; when an interstitial comes up it presses its close button,
+// or the emergency next button when the ad never ends.
 // With furniture buying on, after a clear with gems enough for an offer it
 // opens My Room, buys the cheapest piece it can afford and leaves, all by
 // clicks at the buttons' screen rectangles.
@@ -65,6 +66,8 @@ public:
 private:
     void Queue(Engine::InputEventType type, Engine::Vector2 position, bool pressed);
     void Click(Engine::Vector2 position);
+    // While an ad holds the game: presses its close button or the emergency
+    // next button, whichever lies on top; false when there is none to press.
     bool PressAdClose();
     // Whether the result panel offers My Room and the gems buy one of its offers.
     bool WantsRoom(const GameManager& gm) const;

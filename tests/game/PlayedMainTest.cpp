@@ -377,5 +377,46 @@ TEST_F(PlayedMain, TheGoalIsOnTheThumbnailWithTheFirstFrameOfPlay) {
     EXPECT_GT(opaque, 10);
 }
 
+
+// ---- My Room's camera ------------------------------------------------------------------------
+
+class RoomView : public PlayedMain, public ::testing::WithParamInterface<const char*> {};
+
+// At both ends of the swing, at every device's shape, the room
+// camera sees room only: nothing of its clear colour, which stands for the
+// empty space beyond the walls, reaches the screen.
+TEST_P(RoomView, TheSwingStaysInsideTheRoom) {
+    Open(GetParam(), [] { Returning(500); });
+    MyRoomManager* room = ToMyRoom();
+    ASSERT_NE(room, nullptr);
+    Engine::Camera* camera = room->Camera()->Camera();
+    ASSERT_NE(camera, nullptr);
+    const Engine::Color beyond{1.0f, 0.0f, 1.0f, 1.0f};
+    camera->SetBackgroundColor(beyond);
+    const float width = static_cast<float>(Engine::Screen::Width());
+    // A drag across four widths turns past the limit, which holds it.
+    for (const float toward : {-1.0f, 1.0f}) {
+        const float y = Engine::Screen::Height() * 0.6f;
+        room->OnPointerDown({width / 2, y, 0});
+        room->OnDrag({width / 2 - toward * 4 * width, y, 0});
+        room->OnPointerUp({width / 2 - toward * 4 * width, y, 0});
+        EXPECT_NEAR(room->Camera()->RotationY(), 55.0f * toward, 0.01f);
+        Engine::RenderSystem::Current().SetDrawingFrames(true);
+        Frame();
+        const Engine::Image shot = Engine::RenderSystem::Current().CaptureScreen();
+        Engine::RenderSystem::Current().SetDrawingFrames(false);
+        ASSERT_FALSE(shot.Empty());
+        int empty = 0;
+        for (int py = 0; py < shot.Height(); py += 3)
+            for (int px = 0; px < shot.Width(); px += 3) {
+                const Engine::Rgba8 c = shot.GetPixel(px, py);
+                empty += c.r > 250 && c.g < 5 && c.b > 250;
+            }
+        EXPECT_EQ(empty, 0) << "yaw " << room->Camera()->RotationY();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RoomView, ::testing::ValuesIn(kDevices));
+
 }  // namespace
 }  // namespace Tanglet::Testing
