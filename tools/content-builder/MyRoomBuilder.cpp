@@ -66,6 +66,7 @@ struct Paint {
 namespace M {
 constexpr const char* kFloor = "Materials/RoomFloor";
 constexpr const char* kWall = "Materials/RoomWall";
+constexpr const char* kCeiling = "Materials/RoomCeiling";
 constexpr const char* kSkirting = "Materials/RoomSkirting";
 constexpr const char* kRug = "Materials/RoomRug";
 constexpr const char* kRugEdge = "Materials/RoomRugEdge";
@@ -89,6 +90,8 @@ constexpr const char* kLampGlow = "Materials/RoomLampGlow";
 const Paint kPaints[] = {
     {M::kFloor, ShaderKind::ToonLit, {0.93f, 0.8f, 0.72f, 1}, false},
     {M::kWall, ShaderKind::ToonLit, {0.99f, 0.9f, 0.9f, 1}, false},
+    // The light comes from above: lit, the ceiling would only show its dark side.
+    {M::kCeiling, ShaderKind::UnlitColor, {0.96f, 0.88f, 0.88f, 1}, false},
     {M::kSkirting, ShaderKind::ToonLit, {0.98f, 0.96f, 0.93f, 1}, true},
     {M::kRug, ShaderKind::ToonLit, {0.98f, 0.66f, 0.76f, 1}, false},
     {M::kRugEdge, ShaderKind::ToonLit, {1.0f, 0.93f, 0.86f, 1}, false},
@@ -318,7 +321,7 @@ void BuildShell(GameObject* room) {
     Part(room, "Wall Left", PrimitiveType::Box, {-kRoomSide - 0.05f, kRoomHeight * 0.5f, -kRoomSide * 0.5f},
          {0.1f, kRoomHeight, kRoomSide + 0.2f}, M::kWall, Vector3(0.0f), false);
     Part(room, "Ceiling", PrimitiveType::Box, {-kRoomSide * 0.5f, kRoomHeight + 0.05f, -kRoomSide * 0.5f},
-         {kRoomSide + 0.2f, 0.1f, kRoomSide + 0.2f}, M::kWall, Vector3(0.0f), false);
+         {kRoomSide + 0.2f, 0.1f, kRoomSide + 0.2f}, M::kCeiling, Vector3(0.0f), false);
     Block(room, "Skirting Back", {-kFloor * 0.5f, 0.06f, -0.02f}, {kFloor, 0.12f, 0.06f}, M::kSkirting);
     Block(room, "Skirting Side", {-0.02f, 0.06f, -kFloor * 0.5f}, {0.06f, 0.12f, kFloor}, M::kSkirting);
     Post(room, "Rug Edge", {-2.2f, 0.005f, -2.3f}, 2.5f, 0.01f, M::kRugEdge);
