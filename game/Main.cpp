@@ -10,6 +10,7 @@
 #include "game/myroom/MyRoomManager.h"
 #include "hypercasual/SystemService.h"
 #include "hypercasual/debug/DebugMenuBase.h"
+#include "hypercasual/debug/DeveloperOverlay.h"
 
 namespace Tanglet {
 
@@ -31,6 +32,10 @@ void Main::Start() {
     // Single touch needs nothing here: the platform layer tracks one pointer.
     ScreenUtility::AdjustCameraAndCanvasScaler(_mainCamera.Get(), _canvasScaler.Get());
     StartGame();
+    // The developer overlay next to the hub shows the game's interstitial clock.
+    if (auto* hub = _systemService.Get())
+        if (auto* overlay = hub->GetComponent<Brindle::HyperCasual::DeveloperOverlay>())
+            overlay->interstitialClock = [gm = _gameManager] { return gm ? gm->InterstitialTimer() : 0.0f; };
 }
 
 void Main::StartGame() {

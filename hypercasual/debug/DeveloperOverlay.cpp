@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <variant>
 
 namespace Brindle::HyperCasual {
@@ -86,7 +87,11 @@ void DeveloperOverlay::SetVisible(bool visible) {
 
 void DeveloperOverlay::DrawWindow() {
     ImGui::SetNextWindowPos({16, 16}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({1040, 880}, ImGuiCond_FirstUseEver);
+    // Within the screen, which on a phone renders narrower than the window.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowSize({std::min(1040.0f, std::max(320.0f, display.x - 32)),
+                              std::min(880.0f, std::max(240.0f, display.y - 32))},
+                             ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     if (!ImGui::Begin("Brindle framework (F1)")) {
         ImGui::End();
