@@ -18,6 +18,7 @@
 #include "tools/level-generator/GeneratedDesign.h"
 #include "tools/level-generator/GenerationTally.h"
 #include "tools/level-generator/Ramp.h"
+#include "tools/level-generator/StageFrame.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -216,6 +217,13 @@ CandidateResult TryCandidate(const GenerateOptions& o, uint64_t index) {
         }
     }
     r.start = StartPose(path);
+    for (const GoalPose* pose : {&r.start, &r.verdict->goalPose})
+        if (std::string problem = Generator::PoseProblem(*pose); !problem.empty()) {
+            r.reason = "out of the picture";
+            r.problem = fmt::format("{}: {}", pose == &r.start ? "at the start" : "at the goal", problem);
+            r.verdict.reset();
+            return r;
+        }
     return r;
 }
 

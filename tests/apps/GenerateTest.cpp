@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <map>
 #include <set>
@@ -168,11 +169,18 @@ TEST_F(Generation, KeptLevelsPassTheValidationAndShowDifferentGoalPoses) {
 TEST_F(Generation, ACandidateLikeAReferenceLevelIsRejectedNamingIt) {
     ASSERT_EQ(first->status, 0) << first->output;
     // The same seed against the levels it made: the same candidates come up
-    // and each is the level already there.
+    // and each kept one is now the level already there.
+    int candidates = 0;
+    for (const std::string& row : Lines(first->output))
+        if (row.starts_with("candidate ") && row.find(": kept") != std::string::npos)
+            candidates = std::max(candidates, std::stoi(row.substr(10)) + 1);
+    ASSERT_GT(candidates, 0) << first->output;
     const Outcome o = scratch->Generate(scratch->Folder() / "c", {"--jobs", "2", "--verbose", "--against", "GenT",
-                                                                  "--max-candidates", "4"});
+                                                                  "--max-candidates", std::to_string(candidates)});
     EXPECT_EQ(o.status, 1) << o.output;
-    EXPECT_NE(o.output.find("only 0 of 2 levels passed after 4 candidates"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("only 0 of 2 levels passed after " + std::to_string(candidates) + " candidates"),
+              std::string::npos)
+        << o.output;
     int alike = 0, rejected = 0;
     for (const std::string& row : Lines(o.output)) {
         if (!row.starts_with("candidate ")) continue;
@@ -188,7 +196,7 @@ TEST_F(Generation, ACandidateLikeAReferenceLevelIsRejectedNamingIt) {
         ++rejected;
     }
     EXPECT_EQ(alike, 2) << o.output;
-    EXPECT_EQ(rejected, 4) << o.output;
+    EXPECT_EQ(rejected, candidates) << o.output;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tools/level-generator/Gimmicks.h"
 #include "tools/level-generator/Ramp.h"
 #include "tools/level-generator/SeededRandom.h"
+#include "tools/level-generator/StageFrame.h"
 #include "tests/engine/core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,15 @@ GoalPose Pose(float dx, float dy = 0.0f) {
     GoalPose p;
     for (int i = 0; i < 4; ++i) p.bodies.push_back({"Body" + std::to_string(i), {float(i) + dx, dy, 0.0f}});
     return p;
+}
+
+TEST(StageFrame, APoseHalfOffTheScreenNamesTheBodyOutOfThePicture) {
+    GoalPose pose = Pose(-1.5f, 1.0f);  // bodies at x = -1.5 ... 1.5
+    EXPECT_EQ(PoseProblem(pose), "");
+    pose.bodies[3].position.x = 1.7f;
+    EXPECT_NE(PoseProblem(pose).find("Body3 at (1.70, 1.00)"), std::string::npos) << PoseProblem(pose);
+    pose.bodies[3].position = {0.0f, 4.2f, 0.0f};
+    EXPECT_NE(PoseProblem(pose).find("Body3"), std::string::npos);
 }
 
 TEST(DistinctLevels, RejectsTheClosestLevelTooLikeByGoalFirstThenByStart) {

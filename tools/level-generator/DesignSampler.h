@@ -27,20 +27,6 @@ struct SamplerSettings {
 
 Content::LevelDesign SampleDesign(const SamplerSettings& settings, uint64_t seed, uint64_t index, const std::string& name);
 
-// The stage a level must keep to, in level space (m): the anchors stay in
-// the frame the camera shows under the goal thumbnail, every body starts
-// above the floor and inside the side walls.
-struct StageFrame {
-    float anchorLeft = -1.75f, anchorRight = 1.75f;
-    float anchorBottom = -1.0f, anchorTop = 3.75f;
-    float bodyLeft = -1.9f, bodyRight = 1.9f, bodyTop = 3.9f;
-    float minRopeLength = 0.3f;  // m: shorter ropes are stubs a stroke cannot find
-};
-
-// Where the design leaves the stage or cannot hang (names the rope or
-// body); "" when it keeps to it. Cheap: no simulation.
-std::string StageProblem(const Content::LevelDesign& design, const StageFrame& frame = {});
-
 // Where the named point of a body stands in the design's bind pose, level space.
 Engine::Vector3 BindPoint(const Content::LevelDesign& design, const std::string& body, const Engine::Vector3& point);
 

@@ -1,0 +1,44 @@
+#include "tools/level-generator/StageFrame.h"
+
+#include "tools/content-builder/PuppetDesign.h"
+#include "tools/content-builder/StageLayout.h"
+#include "tools/level-generator/DesignSampler.h"
+
+#include <fmt/format.h>
+
+namespace Tanglet::Generator {
+
+using Content::LevelDesign;
+using Content::RopeDesign;
+using Engine::Vector3;
+
+std::string StageProblem(const LevelDesign& d, const StageFrame& f) {
+    for (size_t i = 0; i < d.ropes.size(); ++i) {
+        const RopeDesign& r = d.ropes[i];
+        const std::string rope = fmt::format("rope {} ({} {})", i + 1, r.body, fmt::format("{:.2f}, {:.2f}", r.anchor.x, r.anchor.y));
+        if (r.anchor.x < f.anchorLeft || r.anchor.x > f.anchorRight || r.anchor.y < f.anchorBottom ||
+            r.anchor.y > f.anchorTop)
+            return fmt::format("{}: the anchor is off the stage", rope);
+        const float distance = glm::length(BindPoint(d, r.body, r.point) - r.anchor);
+        if (distance + r.slack < f.minRopeLength) return fmt::format("{}: {:.2f} m is too short to cut", rope, distance + r.slack);
+    }
+    for (const Content::PuppetPart& part : Content::kPuppetParts) {
+        const Vector3 c = BindPoint(d, std::string(part.name), Vector3(0.0f));
+        const float reach = part.shape == Content::PuppetShape::Sphere ? part.radius : part.height * 0.5f;
+        if (c.x - reach < f.bodyLeft || c.x + reach > f.bodyRight || c.y + reach > f.bodyTop ||
+            c.y - reach < Content::kGroundY + 0.05f)
+            return fmt::format("{} starts off the stage", part.name);
+    }
+    return {};
+}
+
+std::string PoseProblem(const Author::GoalPose& pose, const StageFrame& f) {
+    for (const Author::GoalPose::Body& b : pose.bodies) {
+        const Vector3& p = b.position;
+        if (p.x < f.poseLeft || p.x > f.poseRight || p.y > f.bodyTop)
+            return fmt::format("{} at ({:.2f}, {:.2f}) is out of the picture", b.name, p.x, p.y);
+    }
+    return {};
+}
+
+}  // namespace Tanglet::Generator
