@@ -217,8 +217,14 @@ CandidateResult TryCandidate(const GenerateOptions& o, uint64_t index) {
         }
     }
     r.start = StartPose(path);
+    if (const auto moved = Generator::BarelyMoves({path, r.start, r.verdict->goalPose})) {
+        r.reason = "barely moves";
+        r.problem = fmt::format("the goal pose is {:.3f} m from the start", *moved);
+        r.verdict.reset();
+        return r;
+    }
     for (const GoalPose* pose : {&r.start, &r.verdict->goalPose})
-        if (std::string problem = Generator::PoseProblem(*pose); !problem.empty()) {
+        if (std::string problem = Generator::PoseProblem(design, *pose); !problem.empty()) {
             r.reason = "out of the picture";
             r.problem = fmt::format("{}: {}", pose == &r.start ? "at the start" : "at the goal", problem);
             r.verdict.reset();

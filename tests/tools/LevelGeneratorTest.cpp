@@ -152,6 +152,11 @@ TEST(DesignSampler, StageProblemNamesTheRopeOffTheStageOrTooShort) {
     d.ropes[0].anchor = BindPoint(d, "LowerArmL", rope.point) + Engine::Vector3(0.0f, 0.1f, 0.0f);
     EXPECT_NE(StageProblem(d).find("too short"), std::string::npos) << StageProblem(d);
     d.ropes[0].anchor = {-1.0f, 3.4f, 0.0f};
+    d.ropes.push_back(d.ropes[0]);
+    d.ropes[1].anchor.x += 0.2f;
+    EXPECT_NE(StageProblem(d).find("ropes 1 and 2: anchors 0.20 m apart"), std::string::npos) << StageProblem(d);
+    d.ropes[1].anchor = d.ropes[0].anchor;  // one fitting for two ropes
+    EXPECT_EQ(StageProblem(d), "");
     d.puppetPosition.y = -1.0f;  // the feet under the floor
     EXPECT_NE(StageProblem(d).find("Leg"), std::string::npos) << StageProblem(d);
     EXPECT_NE(StageProblem(d).find("starts off the stage"), std::string::npos) << StageProblem(d);
@@ -163,13 +168,31 @@ GoalPose Pose(float dx, float dy = 0.0f) {
     return p;
 }
 
-TEST(StageFrame, APoseHalfOffTheScreenNamesTheBodyOutOfThePicture) {
+TEST(StageFrame, APoseHalfOffTheScreenOrABalloonUnderTheGoalPictureIsNamed) {
+    LevelDesign d;
     GoalPose pose = Pose(-1.5f, 1.0f);  // bodies at x = -1.5 ... 1.5
-    EXPECT_EQ(PoseProblem(pose), "");
+    EXPECT_EQ(PoseProblem(d, pose), "");
     pose.bodies[3].position.x = 1.7f;
-    EXPECT_NE(PoseProblem(pose).find("Body3 at (1.70, 1.00)"), std::string::npos) << PoseProblem(pose);
+    EXPECT_NE(PoseProblem(d, pose).find("Body3 at (1.70, 1.00)"), std::string::npos) << PoseProblem(d, pose);
     pose.bodies[3].position = {0.0f, 4.2f, 0.0f};
-    EXPECT_NE(PoseProblem(pose).find("Body3"), std::string::npos);
+    EXPECT_NE(PoseProblem(d, pose).find("Body3"), std::string::npos);
+    pose = Pose(-1.5f, 2.5f);
+    pose.bodies[1].name = "Chest/UpperArmL/LowerArmL";
+    Tanglet::Content::PropDesign balloon;
+    balloon.kind = "Balloon";
+    balloon.body = "LowerArmL";
+    balloon.length = 1.4f;
+    d.props = {balloon};
+    EXPECT_NE(PoseProblem(d, pose).find("the balloon on LowerArmL rises to 4.10"), std::string::npos) << PoseProblem(d, pose);
+    // 2.3 + 1.4 + the balloon itself: under the top of the stage.
+    pose = Pose(-1.5f, 2.3f);
+    pose.bodies[1].name = "Chest/UpperArmL/LowerArmL";
+    EXPECT_EQ(PoseProblem(d, pose), "");
+}
+
+TEST(DistinctLevels, ALevelWhosePuppetBarelyMovesIsNamed) {
+    EXPECT_NEAR(*BarelyMoves({"x", Pose(0.0f), Pose(0.1f)}), 0.1f, 1e-5f);
+    EXPECT_FALSE(BarelyMoves({"x", Pose(0.0f), Pose(0.15f)}));
 }
 
 TEST(DistinctLevels, RejectsTheClosestLevelTooLikeByGoalFirstThenByStart) {

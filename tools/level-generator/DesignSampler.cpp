@@ -42,6 +42,7 @@ constexpr std::array<Attachment, 4> kBalloonTies{
 constexpr double kGrid = 0.05;              // m: anchors, positions and slack on round numbers
 constexpr float kOverheadLow = 3.2f;         // m: overhead anchors' height range
 constexpr float kOverheadHigh = 3.75f;
+constexpr float kAnchorGap = 0.35f;          // m, as StageFrame wants them apart
 constexpr float kCanHeight = 2.9f;           // m: the watering can hangs level here
 constexpr float kCanRopeHeight = 3.6f;
 
@@ -137,6 +138,18 @@ private:
         const Vector3 point = PointOf(at);
         const Vector3 attach = BindPoint(d, at.body, point);
         RopeDesign r = Rope(at.body, point, Vector3(0.0f), surplus);
+        // A few tries for an anchor clear of the others (StageFrame's gap).
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            PlaceAnchor(r, attach, surplus);
+            if (std::none_of(d.ropes.begin(), d.ropes.end(), [&](const RopeDesign& o) {
+                    return glm::length(o.anchor - r.anchor) < kAnchorGap;
+                }))
+                break;
+        }
+        d.ropes.push_back(r);
+    }
+
+    void PlaceAnchor(RopeDesign& r, const Vector3& attach, bool surplus) {
         const bool side = _random.Chance(surplus ? 0.45f : 0.2f) || attach.y + 0.3f > kOverheadHigh;
         if (side) {
             float toward = attach.x < 0.0f ? -1.0f : 1.0f;
@@ -151,7 +164,6 @@ private:
             r.slack = surplus ? _random.OnGrid(-0.2, 0.1, kGrid)
                               : (_random.Chance(0.5f) ? 0.0f : _random.OnGrid(0.05, 0.5, kGrid));
         }
-        d.ropes.push_back(r);
     }
 
     void TieBalloon(LevelDesign& d) {

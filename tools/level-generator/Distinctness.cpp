@@ -2,6 +2,12 @@
 
 namespace Tanglet::Generator {
 
+std::optional<float> BarelyMoves(const LevelPoses& level) {
+    const auto d = Author::GoalPoseDistance(level.start, level.goal);
+    if (d && *d < kMinStartToGoalDistance) return d;
+    return std::nullopt;
+}
+
 void DistinctLevels::Add(LevelPoses poses) { _levels.push_back(std::move(poses)); }
 
 std::optional<Likeness> DistinctLevels::Check(const LevelPoses& candidate) const {

@@ -18,6 +18,10 @@ namespace Tanglet::Generator {
 // different picture at the game camera (about 50 px on a 1080 px wide screen).
 constexpr float kMinStartPoseDistance = 0.2f;
 
+// m RMS between a level's own start and goal: a level whose puppet barely
+// moves when the surplus ropes are cut shows the player no puzzle.
+constexpr float kMinStartToGoalDistance = 0.15f;
+
 struct LevelPoses {
     std::string name;
     Author::GoalPose start, goal;
@@ -28,6 +32,9 @@ struct Likeness {
     bool goal = false;       // the goal poses (else the starts) are too close
     float distance = 0.0f;   // m
 };
+
+// The start-to-goal distance when it is below kMinStartToGoalDistance.
+std::optional<float> BarelyMoves(const LevelPoses& level);
 
 class DistinctLevels {
 public:

@@ -20,14 +20,20 @@ struct StageFrame {
     // inside the 2.05 m a 9:16 screen shows at the puppet's depth.
     float poseLeft = -1.6f, poseRight = 1.6f;
     float minRopeLength = 0.3f;  // m: shorter ropes are stubs a stroke cannot find
+    // m between two anchors: closer ones crowd their ropes together where a
+    // finger has to cut one of them alone.
+    float minAnchorGap = 0.35f;
+    // m: a balloon above this sits under the goal picture at the top.
+    float balloonTop = 4.0f;
 };
 
 // Where the design leaves the stage or cannot hang (names the rope or
 // body); "" when it keeps to it. Cheap: no simulation.
 std::string StageProblem(const Content::LevelDesign& design, const StageFrame& frame = {});
 
-// Where a pose of the puppet (its body centres) leaves the picture: the
-// body and how far; "" when every body is in it.
-std::string PoseProblem(const Author::GoalPose& pose, const StageFrame& frame = {});
+// Where a pose of the puppet (its body centres) leaves the picture, or one
+// of the design's balloons (tied to a body of the pose) rises under the
+// goal picture: the body or balloon and where; "" when all is in it.
+std::string PoseProblem(const Content::LevelDesign& design, const Author::GoalPose& pose, const StageFrame& frame = {});
 
 }  // namespace Tanglet::Generator
