@@ -6,6 +6,7 @@
 #include "apps/tanglet-author/AuthorStage.h"
 #include "apps/tanglet-author/Bake.h"
 #include "apps/tanglet-author/Game.h"
+#include "apps/tanglet-author/Generate.h"
 #include "apps/tanglet-author/Play.h"
 #include "apps/tanglet-author/Save.h"
 #include "apps/tanglet-author/Sheet.h"
@@ -55,6 +56,8 @@ constexpr const char* kUsage =
     "  save LEVEL              write the level back as its design (default tools/levels/<name>.json;\n"
     "                          --out FILE)\n"
     "  sheet TABLE --out PNG   contact sheet: the start and the goal of every level of the table\n"
+    "  generate --seed S --count N --out DIR   new levels, each baked and validated, ranked into a ramp\n"
+    "                          (--gimmicks hat,balloon,can,cape; --jobs N; --write-table NAME)\n"
     "LEVEL is a resource path (Levels/Level_001) or a table entry (Gimmick_50:0);\n"
     "TABLE is a table name (Gimmick_50) or its resource path (LevelTables/Gimmick_50)";
 
@@ -165,6 +168,7 @@ int main(int argc, char** argv) {
         .Value("setting", "NAME", "play, render, sheet: material setting (default: OutlinePink)")
         .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)")
         .Value("jobs", "N", "validate: worker processes (default: one per core; 1: in this process)");
+    AddGenerateOptions(cl);
     ProgramStartup::AddDisplayOptions(cl);
     if (!cl.Parse(argc, argv)) cl.FailAndExit(cl.Error());
     const std::filesystem::path root = AssetsRootOf(cl);
@@ -179,10 +183,12 @@ int main(int argc, char** argv) {
     const std::string command = cl.Free()[0];
     const std::string argument = cl.Free().size() > 1 ? cl.Free()[1] : "";
     if (command != "play" && command != "bake" && command != "validate" && command != "render" && command != "game" &&
-        command != "save" && command != "sheet")
+        command != "save" && command != "sheet" && command != "generate")
         cl.FailAndExit(fmt::format("unknown command '{}'", command));
     if (command == "game" && cl.Free().size() > 1) cl.FailAndExit(fmt::format("game takes no argument, not '{}'", argument));
-    if (command != "game" && cl.Free().size() < 2) cl.FailAndExit("expected COMMAND ARGUMENT");
+    if (command == "generate" && cl.Free().size() > 1) cl.FailAndExit(fmt::format("generate takes no argument, not '{}'", argument));
+    if (command != "game" && command != "generate" && cl.Free().size() < 2) cl.FailAndExit("expected COMMAND ARGUMENT");
+    RejectGenerateOptions(cl, command);
     if (command != "game" && (cl.Has("table") || cl.Has("edit") || cl.Has("replay")))
         cl.FailAndExit("options '--table', '--edit' and '--replay' belong to the game command");
     const DisplayChoice display = ProgramStartup::ChooseDisplay(cl);
@@ -203,6 +209,7 @@ int main(int argc, char** argv) {
     const std::string setting = cl.Get("setting", ABTestParameters::defaultMaterialSettingName);
     if (std::find(settingNames.begin(), settingNames.end(), setting) == settingNames.end())
         cl.FailAndExit(fmt::format("unknown material setting '{}' (known: {})", setting, Joined(settingNames)));
+    const GenerateOptions generate = command == "generate" ? ReadGenerateOptions(cl, int(*jobs), int(*orders)) : GenerateOptions{};
     if ((command == "render" || command == "sheet") && !cl.Has("out")) cl.FailAndExit(command + " needs --out FILE.png");
 
     Application app;
@@ -213,7 +220,9 @@ int main(int argc, char** argv) {
     if (auto assets = cl.Get("assets")) SetAssetsRoot(*assets);
 
     int status = 0;
-    if (command == "validate") {
+    if (command == "generate") {
+        status = GenerateLevels(generate);
+    } else if (command == "validate") {
         // Read before the workers fork: they start from what is known here.
         std::vector<ValidationEntry> entries;
         bool wholeTable = false;

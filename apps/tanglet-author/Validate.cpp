@@ -147,7 +147,8 @@ std::string PathBelow(const Transform& root, const Transform& t) {
     return path;
 }
 
-// Where every body of the puppet is now, in level space.
+}  // namespace
+
 GoalPose PuppetPose(Level& level) {
     GoalPose pose;
     const Transform& space = level.GetTransform();
@@ -157,8 +158,6 @@ GoalPose PuppetPose(Level& level) {
                                    space.InverseTransformPoint(body->GetTransform().Position())});
     return pose;
 }
-
-}  // namespace
 
 float LevelVerdict::Difficulty() const {
     return float(surplus) + 0.5f * float(kept) + float(crossings) + float(props) + OrderSpread();

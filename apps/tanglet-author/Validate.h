@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace Tanglet {
+class Level;
+}
+
 namespace Tanglet::Author {
 
 struct ValidateSettings {
@@ -49,6 +53,10 @@ struct LevelVerdict {
 };
 
 LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings& settings = {});
+
+// Where every body of the level's puppet is now, in level space: the pose
+// the goal-pose check compares (the generator compares starts by it too).
+GoalPose PuppetPose(Level& level);
 
 // The verdict as text for a worker's pipe, and back; every figure survives.
 std::string EncodeVerdict(const LevelVerdict& verdict);
