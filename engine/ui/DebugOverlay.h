@@ -7,7 +7,7 @@
 //   UI::DebugOverlay overlay(renderer);
 //   overlay.AddWindow([] { ImGui::Begin("Debug"); ImGui::End(); });
 
-#include "engine/ui/DevOverlay.h"
+#include "engine/ui/ImGuiHost.h"
 #include "engine/ui/UiSystem.h"
 
 #include <cstdint>
@@ -34,7 +34,7 @@ public:
     const UiDrawList* BuildOverlay() override;
 
 private:
-    DevOverlay _overlay;
+    ImGuiHost _overlay;
     struct Window {
         uint32_t id;
         std::function<void()> draw;
