@@ -2,7 +2,7 @@
 // One Dear ImGui context hosted on the engine: feed it the frame's input
 // events, open a frame, make ImGui calls, and hand the draw list to the
 // renderer (RenderFrame::ui). Its font atlas lives in the renderer.
-// UI::DebugOverlay puts one over every canvas.
+// UI::ImGuiOverlay puts one over every canvas.
 
 #include "engine/core/InputEvent.h"
 #include "engine/render/Renderer.h"
