@@ -22,7 +22,7 @@ ImGuiHost::ImGuiHost(const std::shared_ptr<Renderer>& renderer) {
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     // Rows go in as they come: ImGui's v = 0 is its first row, as the GL t = 0 is.
-    _fontPixels = Image(w, h);
+    _fontPixels = Bitmap(w, h);
     std::memcpy(_fontPixels.Pixels().data(), pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     SetRenderer(renderer);
     ImGui::SetCurrentContext(previous ? previous : _context);

@@ -35,7 +35,7 @@ public:
 
 private:
     std::weak_ptr<Renderer> _renderer;
-    Image _fontPixels;
+    Bitmap _fontPixels;
     ImGuiContext* _context = nullptr;
     TextureHandle _fontTexture;
     UiDrawList _drawList;

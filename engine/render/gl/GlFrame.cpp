@@ -500,7 +500,7 @@ void GlRenderer::ResolveScreen() {
 
 // [SECTION] Read-back and presentation ---------------------------------------
 
-Image GlRenderer::ReadTarget(RenderTextureHandle h) {
+Bitmap GlRenderer::ReadTarget(RenderTextureHandle h) {
     GLuint fbo = _screenFbo;
     Vector2Int size = _renderSize;
     if (h) {
@@ -512,7 +512,7 @@ Image GlRenderer::ReadTarget(RenderTextureHandle h) {
         fbo = t->fbo;
         size = {t->width, t->height};
     }
-    Image image(size.x, size.y);
+    Bitmap image(size.x, size.y);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels().data());
@@ -521,7 +521,7 @@ Image GlRenderer::ReadTarget(RenderTextureHandle h) {
 }
 
 bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) {
-    Image* pixels = TexturePixels(destination);
+    Bitmap* pixels = TexturePixels(destination);
     if (!pixels) {
         Log::Error("Renderer: ReadPixels needs a 2D texture that exists (id {})", destination.id);
         return false;
@@ -546,7 +546,7 @@ bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int d
     x1 = std::min(x1, size.x);
     y1 = std::min(y1, size.y);
     if (x1 <= x0 || y1 <= y0) return true;
-    Image block(x1 - x0, y1 - y0);
+    Bitmap block(x1 - x0, y1 - y0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x0, y0, block.Width(), block.Height(), GL_RGBA, GL_UNSIGNED_BYTE, block.Pixels().data());

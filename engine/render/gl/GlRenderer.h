@@ -48,7 +48,7 @@ struct GpuTexture {
     bool ownedByTarget = false;  // the colour of a render texture: not uploaded from pixels
     GLuint id = 0;
     std::string name;
-    Image pixels;
+    Bitmap pixels;
     bool smooth = true;
 };
 
@@ -116,8 +116,8 @@ public:
     Bounds MeshBounds(MeshHandle mesh) const override;
     void DestroyMesh(MeshHandle mesh) override;
 
-    TextureHandle CreateTexture(const std::string& name, const Image& pixels, bool smooth) override;
-    Image* TexturePixels(TextureHandle texture) override;
+    TextureHandle CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth) override;
+    Bitmap* TexturePixels(TextureHandle texture) override;
     void ApplyTexture(TextureHandle texture) override;
     const std::string& TextureName(TextureHandle texture) const override;
     void SetTextureName(TextureHandle texture, const std::string& name) override;
@@ -131,7 +131,7 @@ public:
     void SetActiveTarget(RenderTextureHandle target) override { _activeTarget = target; }
     RenderTextureHandle ActiveTarget() const override { return _activeTarget; }
     bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) override;
-    Image ReadTarget(RenderTextureHandle target) override;
+    Bitmap ReadTarget(RenderTextureHandle target) override;
 
     uint64_t ContentVersion() const override { return _contentVersion; }
     void Render(const RenderFrame& frame) override;
