@@ -34,7 +34,7 @@ const UiDrawList* ImGuiOverlay::BuildOverlay() {
         _imgui.SetRenderer(renderer);
     const Vector2 screen = ui.ScreenSize();
     _imgui.BeginFrame({static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y))},
-                        Time::UnscaledDeltaTime());
+                      Time::UnscaledDeltaTime());
     const std::vector<Window> windows = _windows;
     for (const Window& w : windows) w.draw();
     return &_imgui.EndFrame();
