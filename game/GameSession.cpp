@@ -52,7 +52,7 @@ size_t CountObjects(const GameObject& root, size_t& components) {
 }
 
 bool WriteScreenshot(const std::string& file) {
-    const Image shot = RenderSystem::Current().CaptureScreen();
+    const Bitmap shot = RenderSystem::Current().CaptureScreen();
     if (shot.Empty()) {
         Log::Error("tanglet: no frame to write to {} (no renderer)", file);
         return false;

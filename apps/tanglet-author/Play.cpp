@@ -154,7 +154,7 @@ int Play(const PlayOptions& options) {
     }
     PlatformSystem::Current().RemoveInputListener(token);
     if (options.headless && !options.screenshot.empty()) {
-        const Image shot = RenderSystem::Current().CaptureScreen();
+        const Bitmap shot = RenderSystem::Current().CaptureScreen();
         if (shot.Empty() || !shot.WritePng(options.screenshot)) {
             fmt::print(stderr, "play: could not write {}\n", options.screenshot);
             return 1;

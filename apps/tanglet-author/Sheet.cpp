@@ -34,7 +34,7 @@ const Color kQuietInk{0.38f, 0.36f, 0.40f, 1.0f};
 const Color kWarningInk{0.78f, 0.10f, 0.12f, 1.0f};
 const Color kMissingPicture{0.93f, 0.78f, 0.78f, 1.0f};
 
-Image Capture() {
+Bitmap Capture() {
     RenderSystem& rs = RenderSystem::Current();
     rs.RenderNow();
     return rs.CaptureScreen();
@@ -68,8 +68,8 @@ struct TextBox {
 
 // Each box drawn by our font on its background, one below the other on a
 // headless screen (more screens when they do not fit one).
-std::vector<Image> RenderTexts(const std::vector<TextBox>& boxes, const ShotOptions& options, std::string& problem) {
-    std::vector<Image> out(boxes.size());
+std::vector<Bitmap> RenderTexts(const std::vector<TextBox>& boxes, const ShotOptions& options, std::string& problem) {
+    std::vector<Bitmap> out(boxes.size());
     Runtime runtime(RuntimeOptions());
     DisplayChoice display = options.display;
     display.headless = true;
@@ -111,7 +111,7 @@ std::vector<Image> RenderTexts(const std::vector<TextBox>& boxes, const ShotOpti
             top = bottom;
         }
         rs.SubmitOverlay(list, 0);
-        const Image shot = Capture();
+        const Bitmap shot = Capture();
         if (shot.Empty()) {
             problem = "nothing could be drawn for the labels";
             return out;
@@ -121,7 +121,7 @@ std::vector<Image> RenderTexts(const std::vector<TextBox>& boxes, const ShotOpti
         for (const auto& [index, bottom] : placed) {
             const TextBox& box = boxes[index];
             const int w = int(box.width * scale + 0.5), h = int(box.height * scale + 0.5);
-            Image crop(w, h);
+            Bitmap crop(w, h);
             crop.Blit(shot, 0, int(bottom * scale + 0.5), w, h, 0, 0);
             out[index] = w == box.width && h == box.height ? std::move(crop) : Resample(crop, box.width, box.height);
         }
@@ -129,20 +129,20 @@ std::vector<Image> RenderTexts(const std::vector<TextBox>& boxes, const ShotOpti
     return out;
 }
 
-void Paste(Image& sheet, const Image& picture, const SheetRect& at) {
+void Paste(Bitmap& sheet, const Bitmap& picture, const SheetRect& at) {
     if (picture.Empty()) {
-        sheet.Blit(Image(at.width, at.height, ToRgba8(kMissingPicture)), 0, 0, at.width, at.height, at.x, at.y);
+        sheet.Blit(Bitmap(at.width, at.height, ToRgba8(kMissingPicture)), 0, 0, at.width, at.height, at.x, at.y);
         return;
     }
-    const Image scaled =
+    const Bitmap scaled =
         picture.Width() == at.width && picture.Height() == at.height ? picture : Resample(picture, at.width, at.height);
     sheet.Blit(scaled, 0, 0, at.width, at.height, at.x, at.y);
 }
 
 }  // namespace
 
-Image Resample(const Image& source, int width, int height) {
-    Image out(std::max(width, 0), std::max(height, 0));
+Bitmap Resample(const Bitmap& source, int width, int height) {
+    Bitmap out(std::max(width, 0), std::max(height, 0));
     if (source.Empty() || out.Empty()) return out;
     const int64_t sw = source.Width(), sh = source.Height();
     const std::vector<Rgba8>& pixels = source.Pixels();
@@ -214,7 +214,7 @@ int RenderLevel(const std::string& level, const std::string& out, bool goal, con
         fmt::print(stderr, "render: {}\n", shots.problem);
         return 1;
     }
-    const Image& shot = goal ? shots.goal : shots.start;
+    const Bitmap& shot = goal ? shots.goal : shots.start;
     if (!shot.WritePng(out)) {
         fmt::print(stderr, "render: could not write {}\n", out);
         return 1;
@@ -278,13 +278,13 @@ int WriteSheet(const std::string& table, const std::string& out, const ShotOptio
         boxes.push_back(std::move(box));
     }
     std::string textProblem;
-    const std::vector<Image> texts = RenderTexts(boxes, options, textProblem);
+    const std::vector<Bitmap> texts = RenderTexts(boxes, options, textProblem);
     if (!textProblem.empty()) {
         fmt::print(stderr, "sheet: {}\n", textProblem);
         return 1;
     }
 
-    Image sheet(layout.Width(), layout.Height(), ToRgba8(kSheetBackground));
+    Bitmap sheet(layout.Width(), layout.Height(), ToRgba8(kSheetBackground));
     const SheetRect title = layout.Title();
     sheet.Blit(texts[0], 0, 0, texts[0].Width(), texts[0].Height(), title.x, title.y);
     for (size_t i = 0; i < levels.size(); ++i) {

@@ -11,7 +11,7 @@
 // later, when the cut pieces have faded.
 
 #include "engine/platform/ProgramStartup.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <string>
 
@@ -23,7 +23,7 @@ struct ShotOptions {
 };
 
 struct LevelShots {
-    Engine::Image start, goal;  // the screen at render resolution; empty when not asked for
+    Engine::Bitmap start, goal;  // the screen at render resolution; empty when not asked for
     bool goalReached = false;   // the level completed before the goal picture
     std::string name;           // the level's own name ("Level_001")
     int ropes = 0, surplus = 0;
@@ -42,6 +42,6 @@ int RenderLevel(const std::string& level, const std::string& out, bool goal, con
 int WriteSheet(const std::string& table, const std::string& out, const ShotOptions& options);
 
 // A picture scaled to width x height, each pixel the mean of the pixels it covers.
-Engine::Image Resample(const Engine::Image& source, int width, int height);
+Engine::Bitmap Resample(const Engine::Bitmap& source, int width, int height);
 
 }  // namespace Tanglet::Author

@@ -1,6 +1,6 @@
 #pragma once
 // Where the contact sheet of a level table puts things, in pixels of the
-// sheet with the bottom-left origin of Engine::Image: a title band across the
+// sheet with the bottom-left origin of Engine::Bitmap: a title band across the
 // top, then the tiles row by row from the top left, at most kMaxColumns to a
 // row. A tile is a label band over the start and the goal picture of one
 // level, side by side; pictures keep the screen's aspect at kPoseHeight.

@@ -115,7 +115,7 @@ std::unique_ptr<Font> Font::LoadDefault(const std::shared_ptr<Renderer>& rendere
 
 Font::Font(const std::shared_ptr<Renderer>& renderer, std::vector<std::unique_ptr<Face>> faces)
     : _renderer(renderer), _faces(std::move(faces)) {
-    _atlas = renderer->CreateTexture("FontAtlas", Image(_atlasSize, _atlasSize, {255, 255, 255, 0}), true);
+    _atlas = renderer->CreateTexture("FontAtlas", Bitmap(_atlasSize, _atlasSize, {255, 255, 255, 0}), true);
 }
 
 Font::~Font() {
@@ -158,7 +158,7 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
     stbtt_GetGlyphBitmapBox(&face->info, index, scale, scale, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     const std::shared_ptr<Renderer> renderer = _renderer.lock();
-    Image* atlas = renderer ? renderer->TexturePixels(_atlas) : nullptr;
+    Bitmap* atlas = renderer ? renderer->TexturePixels(_atlas) : nullptr;
     if (w > 0 && h > 0 && atlas) {
         if (_shelfX + w + 1 > _atlasSize) {
             _shelfX = 0;
@@ -171,7 +171,7 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
             Log::Warning("Font: glyph atlas full at {} glyphs; cleared", _glyphs.size());
             _glyphs.clear();
             _shelfX = _shelfY = _shelfHeight = 0;
-            *atlas = Image(_atlasSize, _atlasSize, {255, 255, 255, 0});
+            *atlas = Bitmap(_atlasSize, _atlasSize, {255, 255, 255, 0});
         }
         std::vector<unsigned char> bitmap(static_cast<size_t>(w) * static_cast<size_t>(h));
         stbtt_MakeGlyphBitmap(&face->info, bitmap.data(), w, h, w, scale, scale, index);

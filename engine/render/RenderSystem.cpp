@@ -274,7 +274,7 @@ void RenderSystem::Render() {
     DrawFrame(true);
 }
 
-Image RenderSystem::CaptureScreen() {
+Bitmap RenderSystem::CaptureScreen() {
     Renderer* renderer = GetRenderer();
     if (!renderer) return {};
     if (_framesRendered == 0) RenderNow();

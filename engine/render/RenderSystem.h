@@ -9,7 +9,7 @@
 //   RenderSystem& rs = RenderSystem::Current();
 //   rs.SubmitOverlay(list, sortingOrder);     // UI: once per frame, before or at the render step
 //   rs.AddOverlaySource(&source);              // or be asked at the render step
-//   Image shot = rs.CaptureScreen();
+//   Bitmap shot = rs.CaptureScreen();
 
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Ref.h"
@@ -110,7 +110,7 @@ public:
     // such step presents it again.
     void Render() override;
     // The screen target as last drawn, at render resolution; empty without a renderer.
-    Image CaptureScreen();
+    Bitmap CaptureScreen();
     // Draws a frame now (cameras, overlays, presentation) as the render step would.
     void RenderNow();
     int FramesRendered() const { return _framesRendered; }

@@ -5,7 +5,7 @@
 // the window. Needs a current OpenGL ES 3.0 context (the platform window
 // makes one, windowed or headless). Single-threaded; the main thread only.
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderTypes.h"
@@ -45,8 +45,8 @@ public:
     virtual void DestroyMesh(MeshHandle mesh) = 0;
 
     // 2D RGBA8 textures with a CPU copy: edit the pixels, then ApplyTexture uploads.
-    virtual TextureHandle CreateTexture(const std::string& name, const Image& pixels, bool smooth = true) = 0;
-    virtual Image* TexturePixels(TextureHandle texture) = 0;  // null for a stale handle
+    virtual TextureHandle CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth = true) = 0;
+    virtual Bitmap* TexturePixels(TextureHandle texture) = 0;  // null for a stale handle
     virtual void ApplyTexture(TextureHandle texture) = 0;
     virtual const std::string& TextureName(TextureHandle texture) const = 0;
     virtual void SetTextureName(TextureHandle texture, const std::string& name) = 0;
@@ -66,7 +66,7 @@ public:
     // into the texture's pixels at (destX, destY); ApplyTexture uploads them.
     virtual bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) = 0;
     // The whole of a target (none: the screen at render resolution).
-    virtual Image ReadTarget(RenderTextureHandle target = {}) = 0;
+    virtual Bitmap ReadTarget(RenderTextureHandle target = {}) = 0;
 
     // Changes whenever a mesh, texture, render texture, the screen size or the
     // pipeline settings change; kUntracked from a renderer that does not count.

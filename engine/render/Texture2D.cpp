@@ -121,7 +121,7 @@ std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file)
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>();
-    texture->_image = Image(decoded.width, decoded.height, std::move(decoded.pixels));
+    texture->_image = Bitmap(decoded.width, decoded.height, std::move(decoded.pixels));
     texture->SetName(file.stem().string());
     return texture;
 }
@@ -175,7 +175,7 @@ bool Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
     renderer->SetActiveTarget(active ? active->GpuTarget(renderer) : RenderTextureHandle{});
     const bool read = renderer->ReadPixels(source, handle, destX, destY);
     renderer->SetActiveTarget(previous);
-    if (const Image* pixels = renderer->TexturePixels(handle); read && pixels) _image = *pixels;
+    if (const Bitmap* pixels = renderer->TexturePixels(handle); read && pixels) _image = *pixels;
     return read;
 }
 
@@ -188,7 +188,7 @@ TextureHandle Texture2D::GpuTexture(const std::shared_ptr<Renderer>& renderer) {
         return _handle;
     }
     if (_uploaded != _version) {
-        if (Image* pixels = renderer->TexturePixels(_handle)) {
+        if (Bitmap* pixels = renderer->TexturePixels(_handle)) {
             if (pixels->Width() == _image.Width() && pixels->Height() == _image.Height()) {
                 *pixels = _image;
                 renderer->ApplyTexture(_handle);

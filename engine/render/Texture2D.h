@@ -6,7 +6,7 @@
 
 #include "engine/core/DataAsset.h"
 #include "engine/core/Registration.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderTypes.h"
 
 #include <filesystem>
@@ -54,14 +54,14 @@ public:
     // when nothing can be read (no renderer).
     bool ReadPixels(const Rect& source, int destX, int destY);
 
-    const Image& GetImage() const { return _image; }
-    Image& EditImage() { return _image; }  // call Apply() afterwards
+    const Bitmap& GetImage() const { return _image; }
+    Bitmap& EditImage() { return _image; }  // call Apply() afterwards
 
     // The renderer's copy, made or refreshed as needed (render system use).
     TextureHandle GpuTexture(const std::shared_ptr<Renderer>& renderer);
 
 private:
-    Image _image;
+    Bitmap _image;
     bool _smooth = true;
     uint64_t _version = 1;
     uint64_t _uploaded = 0;

@@ -3,7 +3,7 @@
 // pixels (origin bottom-left), batched into commands that share a texture
 // and a clip rectangle. Sprites, text and the developer overlay all end here.
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderTypes.h"
 
 #include <vector>

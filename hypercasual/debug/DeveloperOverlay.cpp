@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/DebugOverlay.h"
+#include "engine/ui/ImGuiOverlay.h"
 
 #include "sdk/analytics/AnalyticsSdk.h"
 #include "sdk/attribution/AttributionSdk.h"
@@ -79,7 +79,7 @@ void DeveloperOverlay::SetVisible(bool visible) {
             Engine::Log::Warning("DeveloperOverlay: no renderer, so nothing to draw the overlay with");
             return;
         }
-        _overlay = std::make_unique<Engine::UI::DebugOverlay>(renderer);
+        _overlay = std::make_unique<Engine::UI::ImGuiOverlay>(renderer);
         _overlay->AddWindow([this] { DrawWindow(); });
     }
     if (_overlay) _overlay->SetVisible(visible);

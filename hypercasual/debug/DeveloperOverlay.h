@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace Engine::UI {
-class DebugOverlay;
+class ImGuiOverlay;
 }
 
 namespace Brindle::HyperCasual {
@@ -53,7 +53,7 @@ private:
 
     bool _visible = false;
     int _inputToken = 0;
-    std::unique_ptr<Engine::UI::DebugOverlay> _overlay;
+    std::unique_ptr<Engine::UI::ImGuiOverlay> _overlay;
 };
 
 }  // namespace Brindle::HyperCasual

@@ -94,24 +94,24 @@ std::vector<std::string> Verdicts(const std::string& output) {
     return lines;
 }
 
-Engine::Image Region(const Engine::Image& image, const SheetRect& r) {
-    Engine::Image out(r.width, r.height);
+Engine::Bitmap Region(const Engine::Bitmap& image, const SheetRect& r) {
+    Engine::Bitmap out(r.width, r.height);
     out.Blit(image, r.x, r.y, r.width, r.height, 0, 0);
     return out;
 }
 
-size_t DistinctColours(const Engine::Image& image) {
+size_t DistinctColours(const Engine::Bitmap& image) {
     std::set<uint32_t> colours;
     for (const Engine::Rgba8& p : image.Pixels()) colours.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
     return colours.size();
 }
 
-size_t DarkPixels(const Engine::Image& image) {
+size_t DarkPixels(const Engine::Bitmap& image) {
     return size_t(std::count_if(image.Pixels().begin(), image.Pixels().end(),
                                 [](const Engine::Rgba8& p) { return p.r + p.g + p.b < 3 * 100; }));
 }
 
-size_t PixelsApart(const Engine::Image& a, const Engine::Image& b) {
+size_t PixelsApart(const Engine::Bitmap& a, const Engine::Bitmap& b) {
     size_t n = 0;
     for (size_t i = 0; i < a.Pixels().size() && i < b.Pixels().size(); ++i) n += a.Pixels()[i] == b.Pixels()[i] ? 0 : 1;
     return n;
@@ -129,11 +129,11 @@ TEST(AuthorSheet, OneTileOfStartGoalAndLabelPerLevel) {
     const SheetLayout layout = SheetLayout::For(2, 1080, 1920);
     ASSERT_EQ(png->Width(), layout.Width());
     ASSERT_EQ(png->Height(), layout.Height());
-    const Engine::Image& sheet = png->GetImage();
-    std::vector<Engine::Image> starts;
+    const Engine::Bitmap& sheet = png->GetImage();
+    std::vector<Engine::Bitmap> starts;
     for (int tile = 0; tile < 2; ++tile) {
         SCOPED_TRACE(tile);
-        const Engine::Image start = Region(sheet, layout.Start(tile)), goal = Region(sheet, layout.Goal(tile));
+        const Engine::Bitmap start = Region(sheet, layout.Start(tile)), goal = Region(sheet, layout.Goal(tile));
         // Rendered stages, not the flat stand-in of a level that could not be shown.
         EXPECT_GT(DistinctColours(start), 200u);
         EXPECT_GT(DistinctColours(goal), 200u);

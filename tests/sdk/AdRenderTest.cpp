@@ -9,7 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/platform/UiBridge.h"
@@ -49,14 +49,14 @@ struct AdRenderTest : ::testing::Test {
         bridge.reset();
         Engine::Log::SetEcho(true);
     }
-    Engine::Image Capture() {
+    Engine::Bitmap Capture() {
         Engine::RenderSystem::Current().RenderNow();  // frames are not drawn on their own here
-        Engine::Image shot = Engine::RenderSystem::Current().CaptureScreen();
+        Engine::Bitmap shot = Engine::RenderSystem::Current().CaptureScreen();
         EXPECT_FALSE(shot.Empty());
         return shot;
     }
     // The pixel at a fraction of the screen (origin bottom-left).
-    static Engine::Rgba8 At(const Engine::Image& image, float fx, float fy) {
+    static Engine::Rgba8 At(const Engine::Bitmap& image, float fx, float fy) {
         return image.GetPixel(static_cast<int>(fx * image.Width()), static_cast<int>(fy * image.Height()));
     }
     static bool Near(Engine::Rgba8 a, Engine::Rgba8 b) {
@@ -74,7 +74,7 @@ TEST_F(AdRenderTest, TheCardCoversTheScreenAndItsCloseButtonShowsAfterTheDelay) 
     runtime.RunFrames(12, kStep);
     sdk->ShowInterstitial("0123456789abcdef");
     runtime.RunFrames(2, kStep);
-    Engine::Image early = Capture();
+    Engine::Bitmap early = Capture();
     ASSERT_FALSE(early.Empty());
     EXPECT_TRUE(IsAdvertiserColour(At(early, 0.11f, 0.32f)));  // the card's own colour, left of its art
     const Engine::Rgba8 backdrop = At(early, 0.5f, 0.08f);
@@ -84,7 +84,7 @@ TEST_F(AdRenderTest, TheCardCoversTheScreenAndItsCloseButtonShowsAfterTheDelay) 
     runtime.RunFrames(60, kStep);
     const auto close = sdk->AdCloseButtonRect();
     ASSERT_TRUE(close.has_value());
-    Engine::Image later = Capture();
+    Engine::Bitmap later = Capture();
     // Inside the button, off its cross: lighter than the backdrop around it.
     const Engine::Rgba8 button =
         later.GetPixel(static_cast<int>(close->x + close->width * 0.12f), static_cast<int>(close->y + close->height * 0.12f));
@@ -97,7 +97,7 @@ TEST_F(AdRenderTest, TheBannerRunsAlongTheBottomInItsBackgroundColour) {
     sdk->SetBannerBackgroundColor("00112233aabbccdd", Engine::Color{1, 0, 0, 1});
     sdk->ShowBanner("00112233aabbccdd");
     runtime.RunFrames(12, kStep);
-    Engine::Image shot = Capture();
+    Engine::Bitmap shot = Capture();
     ASSERT_FALSE(shot.Empty());
     // The background shows at the edges; the creative fills the middle.
     EXPECT_TRUE(Near(shot.GetPixel(1, 2), Engine::Rgba8{255, 0, 0, 255}));

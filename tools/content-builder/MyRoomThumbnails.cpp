@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
@@ -69,7 +69,7 @@ bool WriteFurnitureThumbnails(const std::filesystem::path& assets, const std::ve
     const int rows = (static_cast<int>(pieces.size()) + kColumns - 1) / kColumns;
     const int width = kColumns * (kCell + 2 * kPadding);
     const int height = std::max(1, rows) * (kCell + 2 * kPadding);
-    Image atlas(width, height);
+    Bitmap atlas(width, height);
     std::vector<UI::Sprite> sprites;
     Texture2D shot(kCell, kCell);
     bool ok = true;
@@ -93,7 +93,7 @@ bool WriteFurnitureThumbnails(const std::filesystem::path& assets, const std::ve
         const int cx = static_cast<int>(i) % kColumns, cy = static_cast<int>(i) / kColumns;
         const int x0 = cx * (kCell + 2 * kPadding) + kPadding;
         const int y0 = height - (cy + 1) * (kCell + 2 * kPadding) + kPadding;
-        const Image& pixels = shot.GetImage();
+        const Bitmap& pixels = shot.GetImage();
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x) atlas.SetPixel(x0 + x, y0 + y, pixels.GetPixel(x, y));
         sprites.push_back({FurnitureButton::kSpritePrefix + pieces[i]->Name(),

@@ -103,8 +103,8 @@ void SpritePainter::Erase(const Sdf& shape) {
         }
 }
 
-Engine::Image SpritePainter::Result(const Color& edgeColor) const {
-    Engine::Image image(_width, _height);
+Engine::Bitmap SpritePainter::Result(const Color& edgeColor) const {
+    Engine::Bitmap image(_width, _height);
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     for (int y = 0; y < _height; ++y)
         for (int x = 0; x < _width; ++x) {

@@ -6,7 +6,7 @@
 // edge colour so that bilinear sampling leaves no dark fringe.
 
 #include "engine/core/Math.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <functional>
 #include <vector>
@@ -47,7 +47,7 @@ public:
     void Erase(const Sdf& shape);
 
     // Straight colours; transparent pixels carry edgeColor's RGB.
-    Engine::Image Result(const Engine::Color& edgeColor) const;
+    Engine::Bitmap Result(const Engine::Color& edgeColor) const;
 
 private:
     void Over(int index, const Engine::Color& color, float coverage);

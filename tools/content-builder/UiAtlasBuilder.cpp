@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "tools/content-builder/SpritePainter.h"
 
@@ -264,12 +264,12 @@ bool WriteUiAtlas(const std::filesystem::path& assetsRoot) {
     // Any height will do (OpenGL ES 3 samples any size); a multiple of 64 keeps rows aligned.
     const int height = (y + shelf + kPadding + 63) / 64 * 64;
 
-    Engine::Image atlas(kAtlasWidth, height);
+    Engine::Bitmap atlas(kAtlasWidth, height);
     std::vector<Engine::UI::Sprite> sprites;
     for (const Placed& p : placed) {
         SpritePainter painter(p.recipe->width, p.recipe->height);
         p.recipe->paint(painter);
-        const Engine::Image image = painter.Result(p.recipe->edge);
+        const Engine::Bitmap image = painter.Result(p.recipe->edge);
         const int bottom = height - p.yFromTop - p.recipe->height;
         // The padding carries the edge colour too.
         for (int py = -kPadding; py < p.recipe->height + kPadding; ++py)

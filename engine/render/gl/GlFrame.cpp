@@ -166,166 +166,189 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, uint32_t scene) {
 
 // [SECTION] Cameras ----------------------------------------------------------
 
+// A camera's chapters in order: work out its pass once, bind and clear its
+// viewport, sort what it sees by shader, then draw opaque meshes (toon with
+// outlines, unlit), opaque lines, transparent meshes back to front, fading
+// lines and particles.
 void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera) {
-    GLuint fbo = _msaaFbo ? _msaaFbo : _screenFbo;
-    Vector2 scale{static_cast<float>(_renderSize.x) / static_cast<float>(_screenSize.x),
+    CameraPass pass;
+    if (!PrepareCamera(camera, pass)) return;
+    BeginCamera(pass);
+    CollectVisible(frame, pass);
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    DrawToon(frame, pass);
+    DrawOutlines(frame, pass);
+    DrawUnlit(frame, pass, _unlitItems);
+    glDisable(GL_CULL_FACE);
+    DrawLines(frame, pass, false);
+    DrawTransparent(frame, pass);
+    // Fading lines blend over everything opaque and do not hide what lies behind them.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawLines(frame, pass, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawParticles(frame, pass);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+bool GlRenderer::PrepareCamera(const CameraView& camera, CameraPass& pass) {
+    pass.camera = &camera;
+    pass.fbo = _msaaFbo ? _msaaFbo : _screenFbo;
+    pass.scale = {static_cast<float>(_renderSize.x) / static_cast<float>(_screenSize.x),
                   static_cast<float>(_renderSize.y) / static_cast<float>(_screenSize.y)};
     Vector2Int logicalSize = _screenSize;
     if (camera.target) {
         const GpuTarget* target = FindTarget(camera.target);
         if (!target) {
             Log::Warning("Renderer: a camera's target render texture no longer exists; camera skipped");
-            return;
+            return false;
         }
-        fbo = target->fbo;
-        scale = {1.0f, 1.0f};
+        pass.fbo = target->fbo;
+        pass.scale = {1.0f, 1.0f};
         logicalSize = {target->width, target->height};
     }
-    CameraParameters params = camera.parameters;
-    if (params.pixelRect.width <= 0 || params.pixelRect.height <= 0)
-        params.pixelRect = {0, 0, static_cast<float>(logicalSize.x), static_cast<float>(logicalSize.y)};
-    const Rect& r = params.pixelRect;
-    const GLint vx = static_cast<GLint>(std::lround(r.x * scale.x));
-    const GLint vy = static_cast<GLint>(std::lround(r.y * scale.y));
-    const GLsizei vw = static_cast<GLsizei>(std::lround((r.x + r.width) * scale.x)) - vx;
-    const GLsizei vh = static_cast<GLsizei>(std::lround((r.y + r.height) * scale.y)) - vy;
-    if (vw <= 0 || vh <= 0) return;
+    pass.parameters = camera.parameters;
+    Rect& r = pass.parameters.pixelRect;
+    if (r.width <= 0 || r.height <= 0) r = {0, 0, static_cast<float>(logicalSize.x), static_cast<float>(logicalSize.y)};
+    // Both edges are rounded, not the size, so that viewports side by side
+    // neither overlap nor leave a gap at a fractional render scale.
+    pass.x = static_cast<GLint>(std::lround(r.x * pass.scale.x));
+    pass.y = static_cast<GLint>(std::lround(r.y * pass.scale.y));
+    pass.width = static_cast<GLsizei>(std::lround((r.x + r.width) * pass.scale.x)) - pass.x;
+    pass.height = static_cast<GLsizei>(std::lround((r.y + r.height) * pass.scale.y)) - pass.y;
+    if (pass.width <= 0 || pass.height <= 0) return false;
+    pass.view = CameraMath::ViewMatrix(pass.parameters);
+    pass.viewProjection = CameraMath::ProjectionMatrix(pass.parameters) * pass.view;
+    pass.frustum = FrustumPlanes(pass.viewProjection);
+    return true;
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(vx, vy, vw, vh);
+void GlRenderer::BeginCamera(const CameraPass& pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, pass.fbo);
+    glViewport(pass.x, pass.y, pass.width, pass.height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
+    glScissor(pass.x, pass.y, pass.width, pass.height);
     glDepthMask(GL_TRUE);
+    const CameraView& camera = *pass.camera;
     if (camera.clear == CameraClear::ColorAndDepth) {
         glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, camera.clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (camera.clear == CameraClear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
+}
 
-    const Matrix4x4 view = CameraMath::ViewMatrix(params);
-    const Matrix4x4 viewProjection = CameraMath::ProjectionMatrix(params) * view;
-    const std::array<Plane, 6> frustum = FrustumPlanes(viewProjection);
-
-    _transparent.clear();
-    std::vector<uint32_t>& toon = _scratchIndices;  // reused as the visible toon list
-    toon.clear();
-    std::vector<uint32_t>& unlit = _scratchUnlit;
-    unlit.clear();
+void GlRenderer::CollectVisible(const RenderFrame& frame, const CameraPass& pass) {
+    _toonItems.clear();
+    _unlitItems.clear();
+    _transparentItems.clear();
     for (uint32_t i = 0; i < frame.items.size(); ++i) {
         const DrawItem& item = frame.items[i];
-        if (!Sees(camera, item.layer, item.scene) || !FindMesh(item.mesh)) continue;
-        if (!BoundsVisible(frustum, _itemBounds[i])) {
+        if (!Sees(*pass.camera, item.layer, item.scene) || !FindMesh(item.mesh)) continue;
+        if (!BoundsVisible(pass.frustum, _itemBounds[i])) {
             ++_stats.culledItems;
             continue;
         }
         switch (item.material.shader) {
-            case ShaderKind::ToonLit: toon.push_back(i); break;
-            case ShaderKind::UnlitColor: unlit.push_back(i); break;
-            case ShaderKind::UnlitTransparent: _transparent.push_back(i); break;
+            case ShaderKind::ToonLit: _toonItems.push_back(i); break;
+            case ShaderKind::UnlitColor: _unlitItems.push_back(i); break;
+            case ShaderKind::UnlitTransparent: _transparentItems.push_back(i); break;
         }
     }
+}
 
-    auto drawMesh = [&](Program& p, const DrawItem& item, bool withNormals) {
-        const GpuMesh* mesh = FindMesh(item.mesh);
-        SetMatrix(p, "uModel", item.world);
-        if (withNormals)
-            glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(NormalMatrix(item.world)));
-        glBindVertexArray(mesh->vao);
-        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++_stats.drawCalls;
-        _stats.triangles += mesh->indexCount / 3;
-    };
-    auto bindMain = [&](Program& p, const DrawMaterial& m) {
-        SetColor(p, "uColor", m.color);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture, _whiteTexture));
-    };
+void GlRenderer::DrawMesh(Program& p, const DrawItem& item) {
+    const GpuMesh* mesh = FindMesh(item.mesh);
+    SetMatrix(p, "uModel", item.world);
+    glUniformMatrix3fv(p.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(NormalMatrix(item.world)));
+    glBindVertexArray(mesh->vao);
+    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++_stats.drawCalls;
+    _stats.triangles += mesh->indexCount / 3;
+}
 
-    glEnable(GL_CULL_FACE);
+void GlRenderer::BindMainTexture(Program& p, const DrawMaterial& m) {
+    SetColor(p, "uColor", m.color);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture, _whiteTexture));
+}
+
+void GlRenderer::DrawToon(const RenderFrame& frame, const CameraPass& pass) {
+    if (_toonItems.empty()) return;
+    const DirectionalLight& light = frame.light;
+    glUseProgram(_toon.id);
+    SetMatrix(_toon, "uViewProjection", pass.viewProjection);
+    SetMatrix(_toon, "uLightViewProjection", _lightViewProjection);
+    glUniform1f(_toon.Uniform("uNormalOffset"), _shadowTexelWorld * 1.5f);
+    glUniform1f(_toon.Uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(_shadowResolution, 1)));
+    const float shadowStrength = _shadowValid ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f;
+    const GLint shadowStrengthUniform = _toon.Uniform("uShadowStrength");
+    const Vector3 dir = Math::Normalized(light.direction);
+    glUniform3f(_toon.Uniform("uLightDirection"), dir.x, dir.y, dir.z);
+    glUniform3f(_toon.Uniform("uLightColor"), light.color.r * light.intensity, light.color.g * light.intensity,
+                light.color.b * light.intensity);
+    glUniform3f(_toon.Uniform("uAmbient"), light.ambient.r, light.ambient.g, light.ambient.b);
+    const Vector3& eye = pass.parameters.position;
+    glUniform3f(_toon.Uniform("uCameraPosition"), eye.x, eye.y, eye.z);
+    glUniform1i(_toon.Uniform("uMainTexture"), 0);
+    glUniform1i(_toon.Uniform("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _shadowValid ? _shadowTexture : 0);
+    for (uint32_t i : _toonItems) {
+        const DrawMaterial& m = frame.items[i].material;
+        glUniform1f(shadowStrengthUniform, m.receiveShadows ? shadowStrength : 0.0f);
+        BindMainTexture(_toon, m);
+        DrawMesh(_toon, frame.items[i]);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The back faces of a hull pushed out by a few pixels, over the toon meshes.
+void GlRenderer::DrawOutlines(const RenderFrame& frame, const CameraPass& pass) {
+    if (_toonItems.empty()) return;
+    glUseProgram(_outline.id);
+    SetMatrix(_outline, "uViewProjection", pass.viewProjection);
+    glUniform2f(_outline.Uniform("uViewportSize"), static_cast<float>(pass.width), static_cast<float>(pass.height));
+    glCullFace(GL_FRONT);
+    for (uint32_t i : _toonItems) {
+        const DrawMaterial& m = frame.items[i].material;
+        if (!m.outlinePass || m.outlineWidth <= 0.0f) continue;
+        glUniform1f(_outline.Uniform("uOutlineWidth"), m.outlineWidth * pass.scale.y);
+        SetColor(_outline, "uColor", m.outlineColor);
+        DrawMesh(_outline, frame.items[i]);
+    }
     glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    if (!toon.empty()) {
-        const DirectionalLight& light = frame.light;
-        glUseProgram(_toon.id);
-        SetMatrix(_toon, "uViewProjection", viewProjection);
-        SetMatrix(_toon, "uLightViewProjection", _lightViewProjection);
-        glUniform1f(_toon.Uniform("uNormalOffset"), _shadowTexelWorld * 1.5f);
-        glUniform1f(_toon.Uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(_shadowResolution, 1)));
-        const float shadowStrength = _shadowValid ? std::clamp(light.shadowStrength, 0.0f, 1.0f) : 0.0f;
-        const GLint shadowStrengthUniform = _toon.Uniform("uShadowStrength");
-        const Vector3 dir = Math::Normalized(light.direction);
-        glUniform3f(_toon.Uniform("uLightDirection"), dir.x, dir.y, dir.z);
-        glUniform3f(_toon.Uniform("uLightColor"), light.color.r * light.intensity, light.color.g * light.intensity,
-                    light.color.b * light.intensity);
-        glUniform3f(_toon.Uniform("uAmbient"), light.ambient.r, light.ambient.g, light.ambient.b);
-        glUniform3f(_toon.Uniform("uCameraPosition"), params.position.x, params.position.y, params.position.z);
-        glUniform1i(_toon.Uniform("uMainTexture"), 0);
-        glUniform1i(_toon.Uniform("uShadowMap"), 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, _shadowValid ? _shadowTexture : 0);
-        for (uint32_t i : toon) {
-            const DrawMaterial& m = frame.items[i].material;
-            glUniform1f(shadowStrengthUniform, m.receiveShadows ? shadowStrength : 0.0f);
-            bindMain(_toon, m);
-            drawMesh(_toon, frame.items[i], true);
-        }
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
+}
 
-        // Outlines: the back faces of a hull pushed out by a few pixels.
-        glUseProgram(_outline.id);
-        SetMatrix(_outline, "uViewProjection", viewProjection);
-        glUniform2f(_outline.Uniform("uViewportSize"), static_cast<float>(vw), static_cast<float>(vh));
-        glCullFace(GL_FRONT);
-        for (uint32_t i : toon) {
-            const DrawMaterial& m = frame.items[i].material;
-            if (!m.outlinePass || m.outlineWidth <= 0.0f) continue;
-            glUniform1f(_outline.Uniform("uOutlineWidth"), m.outlineWidth * scale.y);
-            SetColor(_outline, "uColor", m.outlineColor);
-            drawMesh(_outline, frame.items[i], true);
-        }
-        glCullFace(GL_BACK);
+void GlRenderer::DrawUnlit(const RenderFrame& frame, const CameraPass& pass, const std::vector<uint32_t>& items) {
+    if (items.empty()) return;
+    glUseProgram(_unlit.id);
+    SetMatrix(_unlit, "uViewProjection", pass.viewProjection);
+    glUniform1i(_unlit.Uniform("uMainTexture"), 0);
+    for (uint32_t i : items) {
+        BindMainTexture(_unlit, frame.items[i].material);
+        DrawMesh(_unlit, frame.items[i]);
     }
-    if (!unlit.empty()) {
-        glUseProgram(_unlit.id);
-        SetMatrix(_unlit, "uViewProjection", viewProjection);
-        glUniform1i(_unlit.Uniform("uMainTexture"), 0);
-        for (uint32_t i : unlit) {
-            bindMain(_unlit, frame.items[i].material);
-            drawMesh(_unlit, frame.items[i], true);
-        }
-    }
-    glDisable(GL_CULL_FACE);
-    DrawLines(frame, camera, viewProjection, false);
+}
 
-    if (!_transparent.empty()) {
-        // Back to front by view depth of each item's centre.
-        std::sort(_transparent.begin(), _transparent.end(), [&](uint32_t a, uint32_t b) {
-            return (view * Vector4(_itemBounds[a].center, 1.0f)).z > (view * Vector4(_itemBounds[b].center, 1.0f)).z;
-        });
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glUseProgram(_unlit.id);
-        SetMatrix(_unlit, "uViewProjection", viewProjection);
-        glUniform1i(_unlit.Uniform("uMainTexture"), 0);
-        for (uint32_t i : _transparent) {
-            bindMain(_unlit, frame.items[i].material);
-            drawMesh(_unlit, frame.items[i], true);
-        }
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
-    // Fading lines blend over everything opaque and do not hide what lies behind them.
+void GlRenderer::DrawTransparent(const RenderFrame& frame, const CameraPass& pass) {
+    if (_transparentItems.empty()) return;
+    // Back to front by view depth of each item's centre.
+    std::sort(_transparentItems.begin(), _transparentItems.end(), [&](uint32_t a, uint32_t b) {
+        return (pass.view * Vector4(_itemBounds[a].center, 1.0f)).z > (pass.view * Vector4(_itemBounds[b].center, 1.0f)).z;
+    });
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawLines(frame, camera, viewProjection, true);
+    DrawUnlit(frame, pass, _transparentItems);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    DrawParticles(frame, camera, viewProjection);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 // [SECTION] Lines, particles and the overlay ---------------------------------
@@ -349,8 +372,8 @@ void GlRenderer::DrawColored(const std::vector<ColoredVertex>& vertices, const s
     _stats.triangles += static_cast<int>(indices.size() / 3);
 }
 
-void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
-                           bool transparent) {
+void GlRenderer::DrawLines(const RenderFrame& frame, const CameraPass& pass, bool transparent) {
+    const CameraView& camera = *pass.camera;
     std::vector<ColoredVertex>& v = _scratchVertices;
     std::vector<uint32_t>& indices = _scratchColoredIndices;
     v.clear();
@@ -379,10 +402,11 @@ void GlRenderer::DrawLines(const RenderFrame& frame, const CameraView& camera, c
             indices.insert(indices.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
         }
     }
-    DrawColored(v, indices, viewProjection, _whiteTexture);
+    DrawColored(v, indices, pass.viewProjection, _whiteTexture);
 }
 
-void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection) {
+void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraPass& pass) {
+    const CameraView& camera = *pass.camera;
     const Vector3 right = camera.parameters.rotation * Vector3(1, 0, 0);
     const Vector3 up = camera.parameters.rotation * Vector3(0, 1, 0);
     std::vector<uint32_t>& indices = _scratchColoredIndices;
@@ -413,7 +437,7 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraView& camer
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawColored(v, indices, viewProjection, TextureId(batch.texture, _dotTexture));
+        DrawColored(v, indices, pass.viewProjection, TextureId(batch.texture, _dotTexture));
     }
     if (blending) {
         glDepthMask(GL_TRUE);
@@ -476,7 +500,7 @@ void GlRenderer::ResolveScreen() {
 
 // [SECTION] Read-back and presentation ---------------------------------------
 
-Image GlRenderer::ReadTarget(RenderTextureHandle h) {
+Bitmap GlRenderer::ReadTarget(RenderTextureHandle h) {
     GLuint fbo = _screenFbo;
     Vector2Int size = _renderSize;
     if (h) {
@@ -488,7 +512,7 @@ Image GlRenderer::ReadTarget(RenderTextureHandle h) {
         fbo = t->fbo;
         size = {t->width, t->height};
     }
-    Image image(size.x, size.y);
+    Bitmap image(size.x, size.y);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels().data());
@@ -497,7 +521,7 @@ Image GlRenderer::ReadTarget(RenderTextureHandle h) {
 }
 
 bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) {
-    Image* pixels = TexturePixels(destination);
+    Bitmap* pixels = TexturePixels(destination);
     if (!pixels) {
         Log::Error("Renderer: ReadPixels needs a 2D texture that exists (id {})", destination.id);
         return false;
@@ -522,7 +546,7 @@ bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int d
     x1 = std::min(x1, size.x);
     y1 = std::min(y1, size.y);
     if (x1 <= x0 || y1 <= y0) return true;
-    Image block(x1 - x0, y1 - y0);
+    Bitmap block(x1 - x0, y1 - y0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x0, y0, block.Width(), block.Height(), GL_RGBA, GL_UNSIGNED_BYTE, block.Pixels().data());

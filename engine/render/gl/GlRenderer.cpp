@@ -120,7 +120,7 @@ bool GlRenderer::Initialize(int width, int height) {
     _shadow = *shadow;
     _colored = *colored;
 
-    auto makeTexture = [](const Image& img) {
+    auto makeTexture = [](const Bitmap& img) {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
@@ -132,8 +132,8 @@ bool GlRenderer::Initialize(int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         return id;
     };
-    _whiteTexture = makeTexture(Image(1, 1, {255, 255, 255, 255}));
-    Image dot(32, 32);
+    _whiteTexture = makeTexture(Bitmap(1, 1, {255, 255, 255, 255}));
+    Bitmap dot(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const float d = glm::length(Vector2(x - 15.5f, y - 15.5f)) / 16.0f;
@@ -309,7 +309,7 @@ void GlRenderer::UploadTexture(GpuTexture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-TextureHandle GlRenderer::CreateTexture(const std::string& name, const Image& pixels, bool smooth) {
+TextureHandle GlRenderer::CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth) {
     ++_contentVersion;
     if (pixels.Empty()) {
         Log::Error("Renderer: texture \"{}\" not created: it has no pixels", name);
@@ -331,7 +331,7 @@ TextureHandle GlRenderer::CreateTexture(const std::string& name, const Image& pi
     return {static_cast<uint32_t>(_textures.size())};
 }
 
-Image* GlRenderer::TexturePixels(TextureHandle h) {
+Bitmap* GlRenderer::TexturePixels(TextureHandle h) {
     GpuTexture* t = FindTexture(h);
     return t && !t->ownedByTarget ? &t->pixels : nullptr;
 }

@@ -48,7 +48,7 @@ struct GpuTexture {
     bool ownedByTarget = false;  // the colour of a render texture: not uploaded from pixels
     GLuint id = 0;
     std::string name;
-    Image pixels;
+    Bitmap pixels;
     bool smooth = true;
 };
 
@@ -87,6 +87,19 @@ inline bool BoundsVisible(const std::array<Plane, 6>& planes, const Bounds& b) {
 
 inline Matrix3 NormalMatrix(const Matrix4x4& world) { return glm::transpose(glm::inverse(Matrix3(world))); }
 
+// What every pass of one camera draws with, worked out once per camera.
+struct CameraPass {
+    const CameraView* camera = nullptr;
+    CameraParameters parameters;  // the camera's, with an empty pixel rectangle filled to its target
+    GLuint fbo = 0;
+    Vector2 scale{1.0f, 1.0f};  // render pixels per logical pixel of the target
+    GLint x = 0, y = 0;         // the viewport, in render pixels
+    GLsizei width = 0, height = 0;
+    Matrix4x4 view{1.0f};
+    Matrix4x4 viewProjection{1.0f};
+    std::array<Plane, 6> frustum{};
+};
+
 class GlRenderer final : public Renderer {
 public:
     bool Initialize(int width, int height);
@@ -103,8 +116,8 @@ public:
     Bounds MeshBounds(MeshHandle mesh) const override;
     void DestroyMesh(MeshHandle mesh) override;
 
-    TextureHandle CreateTexture(const std::string& name, const Image& pixels, bool smooth) override;
-    Image* TexturePixels(TextureHandle texture) override;
+    TextureHandle CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth) override;
+    Bitmap* TexturePixels(TextureHandle texture) override;
     void ApplyTexture(TextureHandle texture) override;
     const std::string& TextureName(TextureHandle texture) const override;
     void SetTextureName(TextureHandle texture, const std::string& name) override;
@@ -118,7 +131,7 @@ public:
     void SetActiveTarget(RenderTextureHandle target) override { _activeTarget = target; }
     RenderTextureHandle ActiveTarget() const override { return _activeTarget; }
     bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) override;
-    Image ReadTarget(RenderTextureHandle target) override;
+    Bitmap ReadTarget(RenderTextureHandle target) override;
 
     uint64_t ContentVersion() const override { return _contentVersion; }
     void Render(const RenderFrame& frame) override;
@@ -145,10 +158,20 @@ private:
     // (0: every scene).
     void RenderShadowMap(const RenderFrame& frame, uint32_t scene);
     void RenderCamera(const RenderFrame& frame, const CameraView& camera);
+    // False when the camera draws nothing: its target is gone or its viewport is empty.
+    bool PrepareCamera(const CameraView& camera, CameraPass& pass);
+    void BeginCamera(const CameraPass& pass);  // binds, clips to and clears the viewport
+    // Fills the toon, unlit and transparent lists with what the camera sees.
+    void CollectVisible(const RenderFrame& frame, const CameraPass& pass);
+    void DrawToon(const RenderFrame& frame, const CameraPass& pass);
+    void DrawOutlines(const RenderFrame& frame, const CameraPass& pass);
+    void DrawUnlit(const RenderFrame& frame, const CameraPass& pass, const std::vector<uint32_t>& items);
+    void DrawTransparent(const RenderFrame& frame, const CameraPass& pass);
+    void DrawMesh(Program& p, const DrawItem& item);
+    void BindMainTexture(Program& p, const DrawMaterial& m);
     // The opaque lines, or the transparent ones.
-    void DrawLines(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection,
-                   bool transparent);
-    void DrawParticles(const RenderFrame& frame, const CameraView& camera, const Matrix4x4& viewProjection);
+    void DrawLines(const RenderFrame& frame, const CameraPass& pass, bool transparent);
+    void DrawParticles(const RenderFrame& frame, const CameraPass& pass);
     void DrawColored(const std::vector<ColoredVertex>& vertices, const std::vector<uint32_t>& indices,
                      const Matrix4x4& viewProjection, GLuint texture);
     void DrawOverlay(const UiDrawList& list);
@@ -182,17 +205,15 @@ private:
 
     GLuint _coloredVao = 0, _coloredVbo = 0, _coloredIbo = 0;
     GLuint _uiVao = 0, _uiVbo = 0, _uiIbo = 0;
-    std::vector<ColoredVertex> _scratchVertices;
-    std::vector<uint32_t> _scratchIndices;
     // Per-frame lists kept between frames so that drawing stays off the heap.
-    std::vector<uint32_t> _scratchUnlit;
+    std::vector<ColoredVertex> _scratchVertices;
     std::vector<uint32_t> _scratchColoredIndices;
+    std::vector<uint32_t> _toonItems, _unlitItems, _transparentItems;  // what the current camera sees
     std::vector<std::array<Plane, 6>> _scratchFrusta;
     std::vector<const CameraView*> _scratchViews;
     std::vector<uint32_t> _smoothOrder;     // FillMesh scratch
     std::vector<Vector3> _smoothNormals;    // FillMesh scratch
     std::vector<Bounds> _itemBounds;
-    std::vector<uint32_t> _transparent;
 };
 
 }  // namespace Engine::Gl

@@ -1,5 +1,5 @@
 #include "engine/core/Log.h"
-#include "engine/ui/DevOverlay.h"
+#include "engine/ui/ImGuiHost.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/ScreenMapping.h"
@@ -165,10 +165,10 @@ TEST(Window, AnUnknownProfileIsRefusedNamingTheKnownOnes) {
     Log::SetEcho(true);
 }
 
-TEST_F(HeadlessWindowTest, DevOverlayDrawsImGuiWindowsAndTakesThePointerOverThem) {
+TEST_F(HeadlessWindowTest, ImGuiHostDrawsImGuiWindowsAndTakesThePointerOverThem) {
     std::shared_ptr<Renderer> renderer = Renderer::Create(1080, 2400);
     ASSERT_NE(renderer, nullptr);
-    DevOverlay overlay(renderer);
+    ImGuiHost overlay(renderer);
     auto frame = [&](const InputEvent* event) {
         overlay.BeginFrame({1080, 2400}, 1.0f / 60.0f);
         ImGui::SetNextWindowPos({0, 0});

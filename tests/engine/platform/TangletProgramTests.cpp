@@ -1,6 +1,6 @@
 // The tanglet program end to end: options, headless screenshot, exit codes.
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(RenderAssetTest, MaterialReadsShaderColourTextureAndPasses) {
-    Image png(2, 3, {10, 200, 30, 255});
+    Bitmap png(2, 3, {10, 200, 30, 255});
     png.SetPixel(0, 0, {255, 0, 0, 255});  // bottom-left
     ASSERT_TRUE(png.WritePng((root / "Materials" / "Dot.png").string()));
     Write("Materials/Pink.json", R"({"type": "Material", "shader": "UnlitTransparent", "color": [1, 0.5, 0.6, 0.8],
@@ -85,7 +85,7 @@ TEST_F(RenderAssetTest, BadFilesNameTheFileAndThePlace) {
 // Decoded ahead on a worker or when first loaded, a texture reads the same
 // pixels the right way up, and a broken file still fails with its name.
 TEST_F(RenderAssetTest, PrefetchedTexturesLoadLikeOthers) {
-    Image png(3, 2, {0, 0, 255, 255});
+    Bitmap png(3, 2, {0, 0, 255, 255});
     png.SetPixel(0, 0, {255, 0, 0, 255});  // bottom-left
     png.SetPixel(2, 1, {0, 255, 0, 255});  // top-right
     for (const char* name : {"Plain", "Ahead"}) {

@@ -30,7 +30,7 @@ protected:
         box = &AddMesh("Box", PrimitiveType::Box, boxPosition, Vector3(1), MakeMaterial({1, 0.1f, 0.1f, 1}),
                        Layers::NameToLayer("Puppet"));
     }
-    static Color At(const Image& image, const Camera& cam, Vector3 world) {
+    static Color At(const Bitmap& image, const Camera& cam, Vector3 world) {
         const Vector3 s = cam.WorldToScreenPoint(world);
         const float sx = static_cast<float>(image.Width()) / cam.PixelRect().width;
         const float sy = static_cast<float>(image.Height()) / cam.PixelRect().height;
@@ -48,7 +48,7 @@ TEST_F(ComponentRenderTest, FramesOffSimulatesWithoutTheGpuAndCaptureStillDraws)
     runtime.RunFrames(3, 1.0f / 60.0f);
     EXPECT_FALSE(rs.HasRenderer());
     EXPECT_TRUE(camera->Enabled());
-    Image image = rs.CaptureScreen();
+    Bitmap image = rs.CaptureScreen();
     EXPECT_TRUE(IsRed(At(image, *camera, boxPosition)));
 }
 
@@ -56,7 +56,7 @@ TEST_F(ComponentRenderTest, BoxLandsWhereTheCameraSaysAndTheMaskHidesLayers) {
     runtime.Frame(1.0f / 60.0f);
     RenderSystem& rs = RenderSystem::Current();
     ASSERT_TRUE(rs.HasRenderer());
-    Image image = rs.CaptureScreen();
+    Bitmap image = rs.CaptureScreen();
     ASSERT_EQ(image.Width(), 270);
     EXPECT_TRUE(IsRed(At(image, *camera, boxPosition)));
     EXPECT_TRUE(IsRed(At(image, *camera, boxPosition + Vector3(0.4f, 0.4f, -0.5f))));
@@ -99,7 +99,7 @@ TEST_F(ComponentRenderTest, ACameraDrawsOnlyItsOwnScenesRenderers) {
     EXPECT_EQ(frame.cameras[1].scene, room.Id());
 
     runtime.Frame(1.0f / 60.0f);
-    Image screen = RenderSystem::Current().CaptureScreen();
+    Bitmap screen = RenderSystem::Current().CaptureScreen();
     EXPECT_TRUE(IsBlue(At(screen, *camera, roomBox))) << "the room's box is not drawn into the game's camera";
     EXPECT_TRUE(IsRed(At(screen, *camera, boxPosition)));
 
@@ -130,16 +130,16 @@ TEST_F(ComponentRenderTest, UnchangedFramesArePresentedAgainAndTheFirstChangeIsD
     struct Change {
         const char* name;
         std::function<void()> make;
-        std::function<bool(const Image&)> shows;
+        std::function<bool(const Bitmap&)> shows;
     };
     const Vector3 moved = boxPosition + Vector3(-1.6f, 1.0f, 0.0f);
     const Change changes[] = {
         {"the box moves", [&] { box->GetTransform().SetPosition(moved); },
-         [&](const Image& image) { return IsRed(At(image, *camera, moved)) && !IsRed(At(image, *camera, boxPosition)); }},
+         [&](const Bitmap& image) { return IsRed(At(image, *camera, moved)) && !IsRed(At(image, *camera, boxPosition)); }},
         {"its colour changes", [&] { box->GetMaterial().SetColor({0.1f, 0.9f, 0.1f, 1}); },
-         [&](const Image& image) { return At(image, *camera, moved).g > 0.5f; }},
+         [&](const Bitmap& image) { return At(image, *camera, moved).g > 0.5f; }},
         {"the box goes", [&] { box->SetEnabled(false); },
-         [&](const Image& image) { return IsBlue(At(image, *camera, moved)); }},
+         [&](const Bitmap& image) { return IsBlue(At(image, *camera, moved)); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);

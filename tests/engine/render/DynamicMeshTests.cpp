@@ -184,7 +184,7 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) runtime.Frame(1.0f / 50.0f);
     }
-    static Color At(const Image& image, const Camera& cam, Vector3 world) {
+    static Color At(const Bitmap& image, const Camera& cam, Vector3 world) {
         const Vector3 s = cam.WorldToScreenPoint(world);
         const float sx = static_cast<float>(image.Width()) / cam.PixelRect().width;
         const float sy = static_cast<float>(image.Height()) / cam.PixelRect().height;
@@ -239,7 +239,7 @@ TEST_F(ClothRenderTest, HangingSheetShowsItsColourFromEitherSideAndCastsAShadow)
         camera.SetBackgroundColor({0.1f, 0.3f, 0.1f, 1});
         GameObject& flag = Flag({0, 0.5f, 0}, Math::Identity());
         Frames(60);
-        const Image image = RenderSystem::Current().CaptureScreen();
+        const Bitmap image = RenderSystem::Current().CaptureScreen();
         ASSERT_FALSE(image.Empty());
         EXPECT_TRUE(IsFlagRed(At(image, camera, {0, 0, 0})));
         EXPECT_TRUE(IsFlagRed(At(image, camera, {0.3f, 0.2f, 0})));
@@ -254,7 +254,7 @@ TEST_F(ClothRenderTest, HangingSheetShowsItsColourFromEitherSideAndCastsAShadow)
     floor.SetSharedMaterial(Resources::Load<Material>("Materials/Floor"));
     Flag({0, 0.5f, 0}, Math::Identity());
     Frames(60);
-    const Image image = RenderSystem::Current().CaptureScreen();
+    const Bitmap image = RenderSystem::Current().CaptureScreen();
     const Color shaded = At(image, camera, {0.57f, -1, 0.86f});
     const Color open = At(image, camera, {-0.8f, -1, 0.86f});
     EXPECT_LT(shaded.r + shaded.g + shaded.b, 0.85f * (open.r + open.g + open.b));

@@ -40,7 +40,7 @@ protected:
         frame.items.push_back({box, red, Math::TRS(boxPosition, Math::Identity(), Vector3(1)), 0, true});
         return frame;
     }
-    Color ScreenColor(const Image& image, const CameraParameters& camera, Vector3 world) {
+    Color ScreenColor(const Bitmap& image, const CameraParameters& camera, Vector3 world) {
         const Vector3 s = CameraMath::WorldToScreenPoint(camera, world);
         const float sx = static_cast<float>(image.Width()) / camera.pixelRect.width;
         const float sy = static_cast<float>(image.Height()) / camera.pixelRect.height;
@@ -54,7 +54,7 @@ protected:
 TEST_F(BoxSceneTest, BoxShadowAndOutlineLandWhereTheCameraMathSays) {
     const RenderFrame frame = Scene(renderer->ScreenSize());
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     ASSERT_EQ(image.Width(), 270);
     ASSERT_EQ(image.Height(), 480);
     const CameraParameters& cam = frame.cameras[0].parameters;
@@ -88,7 +88,7 @@ TEST_F(BoxSceneTest, AWallThatReceivesNoShadowsStaysLitBehindTheBox) {
     RenderFrame frame = Scene(renderer->ScreenSize());
     frame.items[0].material.receiveShadows = false;
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     const CameraParameters& cam = frame.cameras[0].parameters;
     // Where the shadow would fall (see above), the wall is as bright as elsewhere.
     EXPECT_NEAR(Luma(ScreenColor(image, cam, {1.2f, -1.2f, 5})), Luma(ScreenColor(image, cam, {-1.2f, 1.2f, 5})), 0.02f);
@@ -109,7 +109,7 @@ TEST_F(BoxSceneTest, AScenesShadowsFallOnlyOnThatScene) {
         frame.items[0].scene = 2;  // the wall
         frame.items[1].scene = boxScene;
         renderer->Render(frame);
-        const Image image = renderer->ReadTarget();
+        const Bitmap image = renderer->ReadTarget();
         const CameraParameters& cam = frame.cameras[1].parameters;
         const float shadowed = Luma(ScreenColor(image, cam, {1.2f, -1.2f, 5}));
         const float lit = Luma(ScreenColor(image, cam, {-1.2f, 1.2f, 5}));
@@ -125,7 +125,7 @@ TEST_F(BoxSceneTest, WithoutShadowsOrOutlineTheWallAndSilhouetteStayPlain) {
     frame.light.shadows = false;
     frame.items[1].material.outlinePass = false;
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     const CameraParameters& cam = frame.cameras[0].parameters;
     EXPECT_NEAR(Luma(ScreenColor(image, cam, {1.2f, -1.2f, 5})), Luma(ScreenColor(image, cam, {-1.2f, 1.2f, 5})), 0.02f);
     const Vector3 edge = CameraMath::WorldToScreenPoint(cam, boxPosition + Vector3(0.5f, 0, -0.5f));
@@ -147,7 +147,7 @@ TEST_F(BoxSceneTest, AnySampleCountAndRenderScaleDrawsTheSamePicture) {
         EXPECT_EQ(renderer->RenderSize(), c.renderSize);
         const RenderFrame frame = Scene(renderer->ScreenSize());
         renderer->Render(frame);
-        const Image image = renderer->ReadTarget();
+        const Bitmap image = renderer->ReadTarget();
         ASSERT_EQ(image.Width(), c.renderSize.x);
         const CameraParameters& cam = frame.cameras[0].parameters;
         EXPECT_TRUE(IsRed(ScreenColor(image, cam, boxPosition)));
@@ -161,7 +161,7 @@ TEST_F(BoxSceneTest, CamerasDrawOnlyTheLayersInTheirMask) {
     frame.items[1].layer = 5;
     frame.cameras[0].cullingMask = ~(1u << 5);
     renderer->Render(frame);
-    Image image = renderer->ReadTarget();
+    Bitmap image = renderer->ReadTarget();
     EXPECT_FALSE(IsRed(ScreenColor(image, frame.cameras[0].parameters, boxPosition)));
     frame.cameras[0].cullingMask = 1u << 5;
     renderer->Render(frame);
@@ -181,22 +181,22 @@ TEST_F(BoxSceneTest, RenderTextureTargetAndReadPixelsIntoATexture) {
     frame.items.erase(frame.items.begin());     // no wall: transparent around the box
     renderer->Render(frame);
 
-    const Image whole = renderer->ReadTarget(target);
+    const Bitmap whole = renderer->ReadTarget(target);
     ASSERT_EQ(whole.Width(), 128);
     EXPECT_TRUE(IsRed(whole.GetColor(64, 128)));
     EXPECT_EQ(whole.GetPixel(2, 2).a, 0);
 
-    const TextureHandle texture = renderer->CreateTexture("Goal", Image(40, 40), true);
+    const TextureHandle texture = renderer->CreateTexture("Goal", Bitmap(40, 40), true);
     renderer->SetActiveTarget(target);
     ASSERT_TRUE(renderer->ReadPixels({44, 108, 40, 40}, texture, 0, 0));
-    const Image& copy = *renderer->TexturePixels(texture);
+    const Bitmap& copy = *renderer->TexturePixels(texture);
     EXPECT_EQ(copy.GetPixel(20, 20), whole.GetPixel(64, 128));
     EXPECT_EQ(copy.GetPixel(0, 39), whole.GetPixel(44, 147));
 
     // A source reaching past the target's corner copies the part inside, in place.
-    const TextureHandle edge = renderer->CreateTexture("Edge", Image(20, 20, {9, 9, 9, 9}), true);
+    const TextureHandle edge = renderer->CreateTexture("Edge", Bitmap(20, 20, {9, 9, 9, 9}), true);
     ASSERT_TRUE(renderer->ReadPixels({-5, -5, 20, 20}, edge, 0, 0));
-    const Image& e = *renderer->TexturePixels(edge);
+    const Bitmap& e = *renderer->TexturePixels(edge);
     EXPECT_EQ(e.GetPixel(2, 2), (Rgba8{9, 9, 9, 9}));
     EXPECT_EQ(e.GetPixel(5, 5), whole.GetPixel(0, 0));
     EXPECT_EQ(e.GetPixel(19, 19), whole.GetPixel(14, 14));
@@ -222,7 +222,7 @@ TEST_F(BoxSceneTest, LinesParticlesAndTransparentQuadsDrawOverTheWall) {
     glass.color = {0, 1, 0, 0.5f};
     frame.items.push_back({quad, glass, Math::TRS({1.5f, 1.5f, 4}, Math::Identity(), Vector3(1)), 0, false});
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     const CameraParameters& cam = frame.cameras[0].parameters;
     EXPECT_TRUE(IsDark(ScreenColor(image, cam, {-1.5f, -2.1f, 4})));
     const Color yellow = ScreenColor(image, cam, {-1.5f, 1.5f, 4});
@@ -244,7 +244,7 @@ TEST_F(BoxSceneTest, ATransparentLineBlendsByItsAlphaAndAnOpaqueOneIgnoresIt) {
     frame.AddLine(faded, 0.3f, {0, 0, 0, 0.25f}, 0, true);
     frame.AddLine(solid, 0.3f, {0, 0, 0, 0.25f}, 0, false);
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     const CameraParameters& cam = frame.cameras[0].parameters;
     const Color wall = ScreenColor(image, cam, {-2, 0, 4});
     const Color blended = ScreenColor(image, cam, {-2, 1, 4});
@@ -262,7 +262,7 @@ TEST_F(BoxSceneTest, OverlayQuadsAreClippedInScreenPixels) {
     frame.ui.push_back(&ui);
     renderer->SetPipelineSettings({1024, 1, 0.5f});  // clip and quads follow the render scale
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     EXPECT_EQ(image.GetPixel(35, 35), (Rgba8{0, 255, 0, 255}));  // screen (70, 70)
     EXPECT_NE(image.GetPixel(60, 35), (Rgba8{0, 255, 0, 255}));  // screen (120, 70): clipped
     EXPECT_NE(image.GetPixel(20, 15), (Rgba8{0, 255, 0, 255}));  // screen (40, 30): outside the quad
@@ -281,7 +281,7 @@ TEST_F(BoxSceneTest, DynamicMeshesChangeShapeAndBounds) {
     RenderFrame frame = Scene(renderer->ScreenSize());
     frame.items = {{mesh, unlit, Math::TRS({0, 0, 2}, Math::Identity(), Vector3(1)), 0, false}};
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     // 1.4 m off centre lies inside the grown sheet only.
     EXPECT_EQ(ScreenColor(image, frame.cameras[0].parameters, {1.4f, 0, 2}).g, 1.0f);
 }
@@ -306,7 +306,7 @@ TEST_F(BoxSceneTest, StaleHandlesAndBadDataAreRefusedWithAMessage) {
 }
 
 TEST_F(BoxSceneTest, TexturesKeepTheirNameAndPixelsUntilDestroyed) {
-    Image checker(2, 2);
+    Bitmap checker(2, 2);
     checker.SetPixel(0, 0, {255, 0, 0, 255});
     checker.SetPixel(1, 1, {0, 0, 255, 255});
     const TextureHandle t = renderer->CreateTexture("Level_3", checker, false);

@@ -18,7 +18,7 @@ TEST_F(StageSampleTest, TypicalStageRendersThePuppetOverAPaleStudio) {
     stage.Build(frame, 0.0f);
     renderer->SetPipelineSettings({2048, 4, 1.0f});
     renderer->Render(frame);
-    const Image image = renderer->ReadTarget();
+    const Bitmap image = renderer->ReadTarget();
     const std::string path = (std::filesystem::temp_directory_path() / "tanglet-stage.png").string();
     ASSERT_TRUE(image.WritePng(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);

@@ -52,7 +52,7 @@ protected:
         frame.cameras.push_back(clearOnly);
         frame.ui.push_back(&list);
         renderer->Render(frame);
-        const Image image = renderer->ReadTarget();
+        const Bitmap image = renderer->ReadTarget();
         int lit = 0;
         for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
             for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x)

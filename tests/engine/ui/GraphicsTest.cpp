@@ -182,7 +182,7 @@ TEST_F(GraphicsTest, ImagesDrawTheirAtlasSpriteAndWarnOnceAboutAMissingOne) {
     auto renderer = std::make_shared<MemoryRenderer>();
     UiSystem& ui = UiSystem::Current();
     ui.SetRenderer(renderer);
-    const TextureHandle atlasTexture = renderer->CreateTexture("Atlas", Engine::Image(256, 128), true);
+    const TextureHandle atlasTexture = renderer->CreateTexture("Atlas", Engine::Bitmap(256, 128), true);
     ui.SetTextureResolver([&](const std::string& path) { return path == "UI/Atlas" ? atlasTexture : TextureHandle{}; });
     auto atlas = std::make_shared<SpriteAtlas>();
     atlas->Set("UI/Atlas", 256, 128, {{"Gem", {64, 0, 64, 32}}});

@@ -35,12 +35,12 @@ public:
     bool UpdateMesh(MeshHandle, const MeshData&) override { return false; }
     Bounds MeshBounds(MeshHandle) const override { return {}; }
     void DestroyMesh(MeshHandle) override {}
-    TextureHandle CreateTexture(const std::string& name, const Engine::Image& pixels, bool) override {
+    TextureHandle CreateTexture(const std::string& name, const Engine::Bitmap& pixels, bool) override {
         const uint32_t id = ++_lastId;
         _textures[id] = {name, pixels};
         return TextureHandle{id};
     }
-    Engine::Image* TexturePixels(TextureHandle t) override {
+    Engine::Bitmap* TexturePixels(TextureHandle t) override {
         auto it = _textures.find(t.id);
         return it == _textures.end() ? nullptr : &it->second.pixels;
     }
@@ -55,7 +55,7 @@ public:
     void SetActiveTarget(RenderTextureHandle) override {}
     RenderTextureHandle ActiveTarget() const override { return {}; }
     bool ReadPixels(const Rect&, TextureHandle, int, int) override { return false; }
-    Engine::Image ReadTarget(RenderTextureHandle) override { return {}; }
+    Engine::Bitmap ReadTarget(RenderTextureHandle) override { return {}; }
     void Render(const RenderFrame&) override {}
     void Present(int, int) override {}
     void Finish() override {}
@@ -64,7 +64,7 @@ public:
 private:
     struct Texture {
         std::string name;
-        Engine::Image pixels;
+        Engine::Bitmap pixels;
     };
     Vector2Int _screen{1080, 1920};
     RenderPipelineSettings _settings;

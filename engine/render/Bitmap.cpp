@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include "engine/core/Log.h"
 
@@ -16,31 +16,31 @@
 
 namespace Engine {
 
-Image::Image(int width, int height, Rgba8 fill)
+Bitmap::Bitmap(int width, int height, Rgba8 fill)
     : _width(std::max(width, 0)), _height(std::max(height, 0)),
       _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), fill) {}
 
-Image::Image(int width, int height, std::vector<Rgba8> pixels)
+Bitmap::Bitmap(int width, int height, std::vector<Rgba8> pixels)
     : _width(std::max(width, 0)), _height(std::max(height, 0)), _pixels(std::move(pixels)) {
     _pixels.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height));
 }
 
-Rgba8 Image::GetPixel(int x, int y) const {
+Rgba8 Bitmap::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return {};
     return _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
 }
 
-void Image::SetPixel(int x, int y, Rgba8 c) {
+void Bitmap::SetPixel(int x, int y, Rgba8 c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
     _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] = c;
 }
 
-Color Image::GetColor(int x, int y) const {
+Color Bitmap::GetColor(int x, int y) const {
     const Rgba8 p = GetPixel(x, y);
     return {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f};
 }
 
-void Image::Blit(const Image& src, int sx, int sy, int w, int h, int dx, int dy) {
+void Bitmap::Blit(const Bitmap& src, int sx, int sy, int w, int h, int dx, int dy) {
     // Clip against the source, then against this image.
     if (sx < 0) { dx -= sx; w += sx; sx = 0; }
     if (sy < 0) { dy -= sy; h += sy; sy = 0; }
@@ -55,7 +55,7 @@ void Image::Blit(const Image& src, int sx, int sy, int w, int h, int dx, int dy)
     }
 }
 
-bool Image::WritePng(const std::string& path) const {
+bool Bitmap::WritePng(const std::string& path) const {
     if (Empty()) {
         Log::Error("Image: cannot write \"{}\": the image is empty", path);
         return false;

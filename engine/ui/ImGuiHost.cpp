@@ -1,4 +1,4 @@
-#include "engine/ui/DevOverlay.h"
+#include "engine/ui/ImGuiHost.h"
 
 #include <imgui.h>
 
@@ -7,7 +7,7 @@
 
 namespace Engine {
 
-DevOverlay::DevOverlay(const std::shared_ptr<Renderer>& renderer) {
+ImGuiHost::ImGuiHost(const std::shared_ptr<Renderer>& renderer) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     _context = ImGui::CreateContext();
     ImGui::SetCurrentContext(_context);
@@ -22,13 +22,13 @@ DevOverlay::DevOverlay(const std::shared_ptr<Renderer>& renderer) {
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     // Rows go in as they come: ImGui's v = 0 is its first row, as the GL t = 0 is.
-    _fontPixels = Image(w, h);
+    _fontPixels = Bitmap(w, h);
     std::memcpy(_fontPixels.Pixels().data(), pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     SetRenderer(renderer);
     ImGui::SetCurrentContext(previous ? previous : _context);
 }
 
-void DevOverlay::SetRenderer(const std::shared_ptr<Renderer>& renderer) {
+void ImGuiHost::SetRenderer(const std::shared_ptr<Renderer>& renderer) {
     if (auto old = _renderer.lock(); old && _fontTexture) old->DestroyTexture(_fontTexture);
     _renderer = renderer;
     _fontTexture = renderer ? renderer->CreateTexture("ImGuiFont", _fontPixels, true) : TextureHandle{};
@@ -38,13 +38,13 @@ void DevOverlay::SetRenderer(const std::shared_ptr<Renderer>& renderer) {
     ImGui::SetCurrentContext(previous);
 }
 
-DevOverlay::~DevOverlay() {
+ImGuiHost::~ImGuiHost() {
     if (auto renderer = _renderer.lock(); renderer && _fontTexture) renderer->DestroyTexture(_fontTexture);
     if (ImGui::GetCurrentContext() == _context) ImGui::SetCurrentContext(nullptr);
     ImGui::DestroyContext(_context);
 }
 
-bool DevOverlay::HandleEvent(const InputEvent& event) {
+bool ImGuiHost::HandleEvent(const InputEvent& event) {
     ImGui::SetCurrentContext(_context);
     ImGuiIO& io = ImGui::GetIO();
     switch (event.type) {
@@ -61,7 +61,7 @@ bool DevOverlay::HandleEvent(const InputEvent& event) {
     }
 }
 
-void DevOverlay::BeginFrame(Vector2Int screenSize, float deltaSeconds) {
+void ImGuiHost::BeginFrame(Vector2Int screenSize, float deltaSeconds) {
     ImGui::SetCurrentContext(_context);
     _screenSize = {std::max(screenSize.x, 1), std::max(screenSize.y, 1)};
     ImGuiIO& io = ImGui::GetIO();
@@ -70,7 +70,7 @@ void DevOverlay::BeginFrame(Vector2Int screenSize, float deltaSeconds) {
     ImGui::NewFrame();
 }
 
-const UiDrawList& DevOverlay::EndFrame() {
+const UiDrawList& ImGuiHost::EndFrame() {
     ImGui::SetCurrentContext(_context);
     ImGui::Render();
     _drawList.Clear();

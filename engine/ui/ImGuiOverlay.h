@@ -1,13 +1,13 @@
 #pragma once
-// The developer overlay (Dear ImGui, from the platform layer) drawn over
-// every canvas. Windows are callbacks that make ImGui calls once per frame;
+// Dear ImGui windows drawn over every canvas, through one ImGuiHost: the
+// overlay developer tools put their windows on. Windows are callbacks that make ImGui calls once per frame;
 // while the pointer is over an ImGui window the overlay takes it, so the
 // UI and the game below do not see it.
 //
-//   UI::DebugOverlay overlay(renderer);
+//   UI::ImGuiOverlay overlay(renderer);
 //   overlay.AddWindow([] { ImGui::Begin("Debug"); ImGui::End(); });
 
-#include "engine/ui/DevOverlay.h"
+#include "engine/ui/ImGuiHost.h"
 #include "engine/ui/UiSystem.h"
 
 #include <cstdint>
@@ -16,15 +16,15 @@
 
 namespace Engine::UI {
 
-class DebugOverlay final : public IUiOverlay {
+class ImGuiOverlay final : public IUiOverlay {
 public:
     // Hooks into the current runtime's UiSystem and EventSystem until destroyed.
     // The overlay's font atlas starts on `renderer` and follows the UI's
     // renderer when that changes.
-    explicit DebugOverlay(const std::shared_ptr<Renderer>& renderer);
-    ~DebugOverlay() override;
-    DebugOverlay(const DebugOverlay&) = delete;
-    DebugOverlay& operator=(const DebugOverlay&) = delete;
+    explicit ImGuiOverlay(const std::shared_ptr<Renderer>& renderer);
+    ~ImGuiOverlay() override;
+    ImGuiOverlay(const ImGuiOverlay&) = delete;
+    ImGuiOverlay& operator=(const ImGuiOverlay&) = delete;
 
     uint32_t AddWindow(std::function<void()> draw);
     void RemoveWindow(uint32_t id);
@@ -34,7 +34,7 @@ public:
     const UiDrawList* BuildOverlay() override;
 
 private:
-    DevOverlay _overlay;
+    ImGuiHost _imgui;
     struct Window {
         uint32_t id;
         std::function<void()> draw;

@@ -15,12 +15,12 @@ struct Rgba8 {
     friend bool operator==(Rgba8, Rgba8) = default;
 };
 
-class Image {
+class Bitmap {
 public:
-    Image() = default;
-    Image(int width, int height, Rgba8 fill = {});
+    Bitmap() = default;
+    Bitmap(int width, int height, Rgba8 fill = {});
     // Takes width x height pixels, bottom row first (fewer: the rest transparent).
-    Image(int width, int height, std::vector<Rgba8> pixels);
+    Bitmap(int width, int height, std::vector<Rgba8> pixels);
 
     int Width() const { return _width; }
     int Height() const { return _height; }
@@ -30,7 +30,7 @@ public:
     void SetPixel(int x, int y, Rgba8 c);
     Color GetColor(int x, int y) const;
     // Copies src's (sx, sy, w, h) to (dx, dy), clipped to both images.
-    void Blit(const Image& src, int sx, int sy, int w, int h, int dx, int dy);
+    void Blit(const Bitmap& src, int sx, int sy, int w, int h, int dx, int dy);
     std::vector<Rgba8>& Pixels() { return _pixels; }
     const std::vector<Rgba8>& Pixels() const { return _pixels; }
 

@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "engine/ui/Button.h"
-#include "engine/ui/DebugOverlay.h"
+#include "engine/ui/ImGuiOverlay.h"
 
 #include <imgui.h>
 
@@ -9,9 +9,9 @@ using namespace UiTest;
 
 namespace {
 
-using DebugOverlayTest = UiFixture;
+using ImGuiOverlayTest = UiFixture;
 
-TEST_F(DebugOverlayTest, DrawsOverTheCanvasesAndTakesThePointerOverItsWindow) {
+TEST_F(ImGuiOverlayTest, DrawsOverTheCanvasesAndTakesThePointerOverItsWindow) {
     SetScreen(1000, 500);
     Canvas& canvas = MakeCanvas();
     int clicks = 0;
@@ -19,7 +19,7 @@ TEST_F(DebugOverlayTest, DrawsOverTheCanvasesAndTakesThePointerOverItsWindow) {
     pad.OnClick().AddListener([&] { ++clicks; });
 
     auto renderer = std::make_shared<MemoryRenderer>();
-    auto overlay = std::make_unique<DebugOverlay>(renderer);
+    auto overlay = std::make_unique<ImGuiOverlay>(renderer);
     overlay->AddWindow([] {
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize({300, 200});

@@ -1,7 +1,8 @@
 #pragma once
-// Dear ImGui for developer overlays. Feed it the frame's input events,
-// open a frame, make ImGui calls, and hand the draw list to the renderer
-// (RenderFrame::ui). Its font atlas lives in the renderer.
+// One Dear ImGui context hosted on the engine: feed it the frame's input
+// events, open a frame, make ImGui calls, and hand the draw list to the
+// renderer (RenderFrame::ui). Its font atlas lives in the renderer.
+// UI::ImGuiOverlay puts one over every canvas.
 
 #include "engine/core/InputEvent.h"
 #include "engine/render/Renderer.h"
@@ -13,13 +14,13 @@ struct ImGuiContext;
 
 namespace Engine {
 
-class DevOverlay {
+class ImGuiHost {
 public:
     // The font atlas goes on `renderer` (kept weakly, see Font.h).
-    explicit DevOverlay(const std::shared_ptr<Renderer>& renderer);
-    ~DevOverlay();
-    DevOverlay(const DevOverlay&) = delete;
-    DevOverlay& operator=(const DevOverlay&) = delete;
+    explicit ImGuiHost(const std::shared_ptr<Renderer>& renderer);
+    ~ImGuiHost();
+    ImGuiHost(const ImGuiHost&) = delete;
+    ImGuiHost& operator=(const ImGuiHost&) = delete;
 
     // Pointer and key events; returns true when the overlay takes the event
     // (the pointer is over one of its windows), so the game should not.
@@ -34,7 +35,7 @@ public:
 
 private:
     std::weak_ptr<Renderer> _renderer;
-    Image _fontPixels;
+    Bitmap _fontPixels;
     ImGuiContext* _context = nullptr;
     TextureHandle _fontTexture;
     UiDrawList _drawList;
