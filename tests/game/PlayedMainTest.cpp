@@ -403,7 +403,7 @@ TEST_P(RoomView, TheSwingStaysInsideTheRoom) {
         EXPECT_NEAR(room->Camera()->RotationY(), 55.0f * toward, 0.01f);
         Engine::RenderSystem::Current().SetDrawingFrames(true);
         Frame();
-        const Engine::Image shot = Engine::RenderSystem::Current().CaptureScreen();
+        const Engine::Bitmap shot = Engine::RenderSystem::Current().CaptureScreen();
         Engine::RenderSystem::Current().SetDrawingFrames(false);
         ASSERT_FALSE(shot.Empty());
         int empty = 0;
