@@ -66,6 +66,14 @@ std::shared_ptr<AudioLoadRequest> LoadAudioAsync(const std::string& resourcePath
         std::filesystem::path file = Resources::FileFor(resourcePath, ext);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
+        if (std::string problem = Resources::EscapeProblem(file); !problem.empty()) {
+            // Refused at once; Finish reports it on the first poll.
+            request->_audioFile = true;
+            std::promise<AudioLoadRequest::Decoded> refused;
+            refused.set_value({{}, std::move(problem)});
+            request->_decode = refused.get_future();
+            break;
+        }
         request->_audioFile = true;
         // The worker only decodes into plain samples; the clip (an engine
         // object), its name and any message are made on the main thread.
