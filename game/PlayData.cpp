@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
@@ -94,11 +95,14 @@ void MoveAside(const std::string& path, std::string_view label, const std::strin
     const std::string base = path + "." + std::string(label) + "-" + UtcStamp();
     std::string aside = base;
     std::error_code ec;
-    for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found && n < 1000;
-         ++n)
-        aside = base + "-" + std::to_string(n);
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-        const std::string reason = std::generic_category().message(errno);
+    const auto taken = [&ec](const std::string& name) {
+        return std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found;
+    };
+    for (int n = 2; taken(aside) && n <= 1000; ++n) aside = base + "-" + std::to_string(n);
+    // An earlier aside copy is never renamed over either.
+    const bool free = !taken(aside);
+    if (!free || ::rename(path.c_str(), aside.c_str()) != 0) {
+        const std::string reason = free ? std::generic_category().message(errno) : "every aside name is taken";
         KeepDamagedFile() = true;
         Engine::Log::Exception(std::runtime_error(
             fmt::format("PlayData: {} {}. It could not be moved aside ({}), so it is kept and progress will not be "
@@ -168,11 +172,9 @@ PlayData PlayData::Decode(std::span<const uint8_t> bytes) {
     const std::vector<uint8_t> fileKey = XOR(Key(), bytes.subspan(0, 4));
     const std::vector<uint8_t> text = XOR(bytes.subspan(4), fileKey);
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(fmt::format("the record is not valid JSON ({})", e.what()));
-    }
+    Engine::JsonTextError error;
+    if (!Engine::JsonText::Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), j, error))
+        throw std::runtime_error(fmt::format("the record is not valid JSON (at {})", error.Describe()));
     if (!j.is_object()) throw std::runtime_error("the record is not a JSON object");
     // Members the record does not know are skipped; missing ones keep a new record's values.
     PlayData record;

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -128,6 +130,7 @@ TEST_F(PlayDataTest, DamagedFilesLoadAsANewRecordAfterOneExceptionAndAreMovedAsi
         {"an id out of range", scrambled(R"({"unlockedFurnitureIds":[3,2187483647]})")},
         {"beyond the signed 64-bit range", scrambled(R"({"gemAmount":18446744073709551615})")},
         {"a negative gem count", scrambled(R"({"gemAmount":-5,"completedLevelIndex":3})")},
+        {"a NUL after a whole record", scrambled(std::string(R"({"gemAmount":5})") + '\0' + "junk")},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -189,14 +192,30 @@ TEST_F(PlayDataTest, AFileInTheWayThatCannotBeReadIsMovedAsideUntouched) {
 }
 
 TEST_F(PlayDataTest, ADamagedFileThatCannotBeMovedAsideIsNeverSavedOver) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root renames inside read-only folders";
     WriteFile({1, 2, 3});
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() == 0) {
+        // Root renames anywhere; what stops it is that every aside name of
+        // this second (and the next few) already holds an earlier copy.
+        const auto now = std::chrono::system_clock::now();
+        for (int second = 0; second < 3; ++second) {
+            const std::time_t t = std::chrono::system_clock::to_time_t(now + std::chrono::seconds(second));
+            std::tm utc{};
+            gmtime_r(&t, &utc);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+            const std::string base = PlayData::FilePath() + ".damaged-" + stamp;
+            std::ofstream(base) << "earlier";
+            for (int n = 2; n <= 1000; ++n) std::ofstream(base + "-" + std::to_string(n)) << "earlier";
+        }
+    } else {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
     EXPECT_EQ(PlayData::Load(2), (PlayData{0, -1, 2, {}}));
     EXPECT_TRUE(log.Contains("could not be moved aside"));
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_FALSE((PlayData{50, 0, 2, {}}).Save());
     EXPECT_EQ(ReadFile(), (std::vector<uint8_t>{1, 2, 3}));
+    for (const fs::path& earlier : AsideFiles()) EXPECT_EQ(Engine::AtomicFile::ReadAllText(earlier).text, "earlier");
 }
 
 TEST(PlayDataGems, EarningAndSpendingStayWithinZeroAndTheLargestCount) {
