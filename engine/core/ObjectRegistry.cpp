@@ -12,9 +12,14 @@ namespace Engine {
 
 namespace {
 // The registry has no lock: objects are made, found and destroyed on the
-// thread that started the program. Set during static initialisation, which
-// runs there (also in a forked worker, which keeps the forking thread's id).
-const std::thread::id g_ownerThread = std::this_thread::get_id();
+// thread that started the program. Bound during static initialisation, which
+// runs there, or by an object made earlier in it (also in a forked worker,
+// which keeps the forking thread's id).
+std::thread::id OwnerThread() {
+    static const std::thread::id owner = std::this_thread::get_id();
+    return owner;
+}
+[[maybe_unused]] const std::thread::id g_boundAtLoad = OwnerThread();
 struct Slot {
     Object* object = nullptr;
     uint32_t generation = 0;
@@ -30,7 +35,7 @@ Registry& Instance() {
 }
 }  // namespace
 
-bool ObjectRegistry::OnOwnerThread() { return std::this_thread::get_id() == g_ownerThread; }
+bool ObjectRegistry::OnOwnerThread() { return std::this_thread::get_id() == OwnerThread(); }
 
 namespace {
 // Off the owner thread the log is no place to write to either (it has no lock);
