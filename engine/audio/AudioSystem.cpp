@@ -54,7 +54,10 @@ AudioSystem::~AudioSystem() = default;
 
 std::string AudioSystem::WaveFileProblem() {
     const AudioOutput& output = Output();
-    if (output.kind != AudioOutput::Kind::WaveFile || !Wave().asked) return {};
+    if (output.kind != AudioOutput::Kind::WaveFile) return {};
+    // A run that never played a sound still leaves the file it was asked
+    // for: an empty recording, made (and so checked) now.
+    if (!Wave().asked) AudioSystem opened;
     const std::string name = output.waveFile.string();
     if (!Wave().opened) return fmt::format("{}: the wave writer could not open it; no sound was recorded", name);
     std::error_code ec;

@@ -29,7 +29,8 @@ public:
     // a whole recording ("" when it is, or when none was asked for). The
     // wave writer reports no failed write itself, so the file is checked: it
     // must be a regular file (the header is written last, by seeking back)
-    // whose length is the one its header gives.
+    // whose length is the one its header gives. A run that opened no device
+    // opens one now, so that the file is there, holding no sound.
     static std::string WaveFileProblem();
 
     AudioDevice& Device() { return *_device; }
