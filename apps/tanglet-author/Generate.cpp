@@ -45,7 +45,7 @@ constexpr double kProgressSeconds = 5.0;  // s between progress lines
 constexpr int kFirstRoundOrders = 2;
 
 // A copy of the assets to bake and validate candidates in: every entry of
-// the real folder linked, and a Levels folder of its own (linking the
+// the real folder hard-linked, and a Levels folder of its own (holding the
 // shipped levels) whose Candidates folder takes the candidates' templates.
 // Removed with everything in it at the end of the run.
 class ScratchAssets {
@@ -62,15 +62,25 @@ public:
         fs::create_directories(assets / kCandidateFolder, ec);
         for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
             const fs::path name = it->path().filename();
+            // Resources refuse links that lead outside the assets folder, so
+            // the scratch copy holds hard links (a plain copy across file systems).
             if (name == "Levels") {
                 for (fs::directory_iterator level(it->path(), ec); !ec && level != end; level.increment(ec))
-                    fs::create_symlink(level->path(), assets / "Levels" / level->path().filename(), ec);
+                    LinkOrCopy(level->path(), assets / "Levels" / level->path().filename(), ec);
             } else {
-                fs::create_symlink(it->path(), assets / name, ec);
+                LinkOrCopy(it->path(), assets / name, ec);
             }
             if (ec) break;
         }
-        if (ec) _problem = fmt::format("cannot link the assets {} into {}: {}", real.string(), assets.string(), ec.message());
+        if (ec) _problem = fmt::format("cannot copy the assets {} into {}: {}", real.string(), assets.string(), ec.message());
+    }
+    static void LinkOrCopy(const fs::path& from, const fs::path& to, std::error_code& ec) {
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+        if (ec == std::errc::cross_device_link) {
+            ec.clear();
+            fs::remove_all(to, ec);
+            fs::copy(from, to, fs::copy_options::recursive, ec);
+        }
     }
     ~ScratchAssets() {
         std::error_code ec;

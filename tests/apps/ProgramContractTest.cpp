@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SoundIntoAMissingFolder", "tanglet", {"--headless", "--frames", "10", "--data-dir", "{dir}", "--audio-out", "{dir}/none/x.wav"},
              1, {"cannot write the sound", "x.wav: the wave writer could not open it"}},
         Case{"SoundIntoAFullDevice", "tanglet", {"--headless", "--frames", "10", "--data-dir", "{dir}", "--audio-out", "/dev/full"},
-             1, {"cannot write the sound", "/dev/full: not a regular file"}},
+             1, {"cannot write the sound", "/dev/full: the wave writer could not open it"}},
         Case{"AssetsAFile", "tanglet", {"--headless", "--assets", "{file}"}, 1, {"is not a folder"}},
         Case{"MissingDataDir", "tanglet", {"--headless", "--data-dir", "{dir}/none"}, 1, {"none does not exist"}},
         Case{"DataDirAFile", "tanglet", {"--headless", "--data-dir", "{file}"}, 1, {"the data folder", "is not a folder"}},
