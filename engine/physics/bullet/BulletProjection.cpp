@@ -246,30 +246,38 @@ void BulletWorld::ProjectJoint(const JointRecord& joint, bool moveOwner) {
     btTransform ta = a.getCenterOfMassTransform() * p.frameA;
     btTransform tb = b.getCenterOfMassTransform() * p.frameB;
     if (!Finite(ta.getOrigin()) || !Finite(tb.getOrigin())) return;
-    bool changed = false;
+    bool changed = false, placed = false;
     btVector3 linear = child.getLinearVelocity();
     btVector3 angular = child.getAngularVelocity();
 
+    // Past the projection distance or angle the child is moved back; past the
+    // joint at all, its velocity that opens the joint further is taken out.
+    // That is the drift a solver short of convergence leaves in a limb pulled
+    // against its joint: without it a stretched puppet never comes to rest.
+    constexpr btScalar Tiny = btScalar(1e-5);
     if (p.rotation) {
         const btMatrix3x3 relative = ta.getBasis().transpose() * tb.getBasis();
         const btMatrix3x3 allowed = AllowedRotation(p, relative);
-        btQuaternion off;
-        (allowed.transpose() * relative).getRotation(off);
-        btVector3 unused;
-        if (btFabs(SignedAngle(off, unused)) > p.angle) {
-            // The child turns about its own anchor onto the allowed rotation.
-            const btMatrix3x3 target = moveOwner ? ta.getBasis() * allowed : tb.getBasis() * allowed.transpose();
-            const btTransform& own = moveOwner ? tb : ta;
-            const btMatrix3x3 turn = target * own.getBasis().transpose();
-            const btVector3 pivot = own.getOrigin();
-            moved.setOrigin(pivot + turn * (moved.getOrigin() - pivot));
-            moved.setBasis(turn * moved.getBasis());
-            (moveOwner ? tb : ta).setBasis(target);
-            // The turn undone is the error; spinning further along it would open the joint again.
-            btQuaternion undone;
-            turn.transpose().getRotation(undone);
-            btVector3 axis;
-            if (SignedAngle(undone, axis) < 0) axis = -axis;
+        // The turn that takes the child about its own anchor onto the allowed rotation.
+        const btMatrix3x3 target = moveOwner ? ta.getBasis() * allowed : tb.getBasis() * allowed.transpose();
+        const btTransform& own = moveOwner ? tb : ta;
+        const btMatrix3x3 turn = target * own.getBasis().transpose();
+        btQuaternion undone;
+        turn.transpose().getRotation(undone);
+        btVector3 axis;
+        btScalar off = SignedAngle(undone, axis);
+        if (off < 0) {
+            off = -off;
+            axis = -axis;
+        }
+        if (off > Tiny) {
+            if (off > p.angle) {
+                placed = true;
+                const btVector3 pivot = own.getOrigin();
+                moved.setOrigin(pivot + turn * (moved.getOrigin() - pivot));
+                moved.setBasis(turn * moved.getBasis());
+                (moveOwner ? tb : ta).setBasis(target);
+            }
             const btScalar opening = (angular - parent.getAngularVelocity()).dot(axis);
             if (opening > 0) angular -= axis * opening;
             changed = true;
@@ -286,10 +294,13 @@ void BulletWorld::ProjectJoint(const JointRecord& joint, bool moveOwner) {
     }
     const btVector3 error = ta.getBasis() * (local - allowed);  // the owner's anchor past where it may be
     const btScalar gap = error.length();
-    if (gap > p.distance && gap > btScalar(1e-9)) {
-        const btVector3 shift = moveOwner ? -error : error;
-        moved.setOrigin(moved.getOrigin() + shift);
-        const btVector3 away = -shift / gap;  // the child's anchor moving this way opens the joint
+    if (gap > Tiny) {
+        const btVector3 closing = moveOwner ? -error : error;  // moves the child back onto the joint
+        if (gap > p.distance) {
+            moved.setOrigin(moved.getOrigin() + closing);
+            placed = true;
+        }
+        const btVector3 away = -closing / gap;  // the child's anchor moving this way opens the joint
         const btVector3 childAnchor = moveOwner ? tb.getOrigin() : ta.getOrigin();
         const btVector3 parentAnchor = moveOwner ? ta.getOrigin() : tb.getOrigin();
         const btScalar opening = (linear + angular.cross(childAnchor - child.getCenterOfMassPosition()) -
@@ -298,9 +309,10 @@ void BulletWorld::ProjectJoint(const JointRecord& joint, bool moveOwner) {
         if (opening > 0) linear -= away * opening;
         changed = true;
     }
-    if (!changed || !Finite(moved.getOrigin())) return;
+    if (!changed || !Finite(linear) || !Finite(angular)) return;
     child.setLinearVelocity(linear);
     child.setAngularVelocity(angular);
+    if (!placed || !Finite(moved.getOrigin())) return;
     child.setCenterOfMassTransform(moved);
     _world->updateSingleAabb(&child);
 }
