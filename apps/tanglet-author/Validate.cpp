@@ -12,6 +12,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SpringJoint.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "game/Balloon.h"
@@ -53,23 +54,32 @@ public:
         if (!_into || !stage.GetLevel()) return;
         if (!_collected) {
             // Every joint is built by the first step; ropes are springs and stretch by design.
-            for (Joint* joint : stage.GetLevel()->GetComponentsInChildren<Joint>(true)) _joints.emplace_back(joint);
+            for (Joint* joint : stage.GetLevel()->GetComponentsInChildren<Joint>(true))
+                if (!dynamic_cast<SpringJoint*>(joint)) _joints.emplace_back(joint);
             _collected = true;
         }
         const PhysicsWorld& world = PhysicsSystem::Current().World();
+        float widest = 0.0f;
+        const Joint* widestJoint = nullptr;
         for (const Ref<Joint>& ref : _joints) {
             const Joint* joint = ref.Get();
-            if (!joint || !joint->Id() || world.GetJointKind(joint->Id()) == JointKind::Spring) continue;
+            if (!joint || !joint->Id()) continue;
             const float gap =
                 glm::length(world.GetJointAnchorWorld(joint->Id()) - world.GetJointConnectedAnchorWorld(joint->Id()));
-            if (!(gap <= _into->widest)) {  // NaN counts as the widest
-                _into->widest = gap;
-                _into->joint = Where(*joint, now);
+            if (!(gap <= widest)) {  // NaN counts as the widest
+                widest = gap;
+                widestJoint = joint;
             }
-            if (!(gap <= _into->widestAtRest) && stage.AtRest(kStillSpeed)) {
-                _into->widestAtRest = gap;
-                _into->jointAtRest = Where(*joint, now);
-            }
+        }
+        if (!widestJoint) return;
+        if (!(widest <= _into->widest)) {
+            _into->widest = widest;
+            _into->joint = Where(*widestJoint, now);
+        }
+        // Whether the level is at rest is asked only of a step that would widen the figure.
+        if (!(widest <= _into->widestAtRest) && stage.AtRest(kStillSpeed)) {
+            _into->widestAtRest = widest;
+            _into->jointAtRest = Where(*widestJoint, now);
         }
     }
 

@@ -65,14 +65,22 @@ btScalar ClampOnCircle(btScalar angle, btScalar low, btScalar high) {
     return toLow < toHigh ? low : high;
 }
 
-// The nearest relative rotation (B in A) that the joint's angular limits allow.
-btMatrix3x3 AllowedRotation(const JointProjection& p, const btMatrix3x3& relative) {
+// The nearest relative rotation (B in A) that the joint's angular limits
+// allow; false when the rotation is within them already (the common case,
+// kept cheap).
+bool AllowedRotation(const JointProjection& p, const btMatrix3x3& relative, btMatrix3x3& allowed) {
     if (!p.cone) {
         // The 6-DOF joints' angles compose the inverse of B in A.
         btVector3 angles = EulerAngles(relative.transpose(), p.order);
-        for (int axis = 0; axis < 3; ++axis)
-            if (p.low[axis] <= p.high[axis]) angles[axis] = ClampOnCircle(angles[axis], p.low[axis], p.high[axis]);
-        return FromEulerAngles(angles, p.order).transpose();
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (p.low[axis] > p.high[axis] || (angles[axis] >= p.low[axis] && angles[axis] <= p.high[axis])) continue;
+            angles[axis] = ClampOnCircle(angles[axis], p.low[axis], p.high[axis]);
+            inside = false;
+        }
+        if (inside) return false;
+        allowed = FromEulerAngles(angles, p.order).transpose();
+        return true;
     }
     // Twist about x, and the swing that tilts x, clamped each on its own.
     btQuaternion q;
@@ -100,7 +108,8 @@ btMatrix3x3 AllowedRotation(const JointProjection& p, const btMatrix3x3& relativ
     const btScalar swingLength = allowedSwing.length();
     const btQuaternion swingPart =
         swingLength > tiny ? btQuaternion(allowedSwing / swingLength, swingLength) : btQuaternion::getIdentity();
-    return btMatrix3x3(swingPart * btQuaternion(btVector3(1, 0, 0), clampedTwist));
+    allowed = btMatrix3x3(swingPart * btQuaternion(btVector3(1, 0, 0), clampedTwist));
+    return true;
 }
 
 btVector3 PointVelocity(const btRigidBody& body, const btVector3& point) {
@@ -255,9 +264,8 @@ void BulletWorld::ProjectJoint(const JointRecord& joint, bool moveOwner) {
     // That is the drift a solver short of convergence leaves in a limb pulled
     // against its joint: without it a stretched puppet never comes to rest.
     constexpr btScalar Tiny = btScalar(1e-5);
-    if (p.rotation) {
-        const btMatrix3x3 relative = ta.getBasis().transpose() * tb.getBasis();
-        const btMatrix3x3 allowed = AllowedRotation(p, relative);
+    btMatrix3x3 allowed;
+    if (p.rotation && AllowedRotation(p, ta.getBasis().transpose() * tb.getBasis(), allowed)) {
         // The turn that takes the child about its own anchor onto the allowed rotation.
         const btMatrix3x3 target = moveOwner ? ta.getBasis() * allowed : tb.getBasis() * allowed.transpose();
         const btTransform& own = moveOwner ? tb : ta;
@@ -286,13 +294,13 @@ void BulletWorld::ProjectJoint(const JointRecord& joint, bool moveOwner) {
 
     // Where the owner's anchor may be in A's frame: locked axes at 0, limited within the limit.
     const btVector3 local = ta.getBasis().transpose() * (tb.getOrigin() - ta.getOrigin());
-    btVector3 allowed = local;
+    btVector3 within = local;
     for (int axis = 0; axis < 3; ++axis) {
-        if (p.linear[axis] == JointMotion::Locked) allowed[axis] = 0;
+        if (p.linear[axis] == JointMotion::Locked) within[axis] = 0;
         else if (p.linear[axis] == JointMotion::Limited)
-            allowed[axis] = btClamped(local[axis], -p.linearLimit, p.linearLimit);
+            within[axis] = btClamped(local[axis], -p.linearLimit, p.linearLimit);
     }
-    const btVector3 error = ta.getBasis() * (local - allowed);  // the owner's anchor past where it may be
+    const btVector3 error = ta.getBasis() * (local - within);  // the owner's anchor past where it may be
     const btScalar gap = error.length();
     if (gap > Tiny) {
         const btVector3 closing = moveOwner ? -error : error;  // moves the child back onto the joint
