@@ -174,15 +174,17 @@ void BulletWorld::OrderProjection() {
         JointRecord* joint;
         uint32_t owner, connected;  // body handles, 0 for the world
     };
+    // A world without projecting joints (most tests and tools) allocates nothing here.
+    const bool any = std::any_of(_joints.begin(), _joints.end(), [](const auto& joint) {
+        return joint && joint->constraint && joint->projection.enabled;
+    });
+    if (!any) return;
     std::vector<Edge> edges;
-    bool any = false;
     for (auto& joint : _joints) {
         if (!joint || !joint->constraint || joint->kind == JointKind::Spring) continue;
         const JointDef& common = Common(joint->def);
         edges.push_back({joint.get(), common.body.value, common.connectedBody.value});
-        any = any || joint->projection.enabled;
     }
-    if (!any) return;
     const size_t nodes = _bodies.size() + 1;
     auto movable = [this](uint32_t node) {
         const BodyRecord* body = FindBody(node);
