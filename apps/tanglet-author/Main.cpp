@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
         .Value("frames", "N", "play --headless: frames to run (default 300)")
         .Value("setting", "NAME", "play, render, sheet: material setting (default: OutlinePink)")
         .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)")
-        .Value("jobs", "N", "validate: worker processes (default: one per core; 1: in this process)");
+        .Value("jobs", "N", "validate: worker processes (default: one per core; 1: in this process)")
+        .Value("json", "FILE", "validate: also write every level's figures and verdict to FILE as JSON");
     AddGenerateOptions(cl);
     ProgramStartup::AddDisplayOptions(cl);
     if (!cl.Parse(argc, argv)) cl.FailAndExit(cl.Error());
@@ -233,7 +234,7 @@ int main(int argc, char** argv) {
         } else {
             ValidateSettings settings;
             settings.orders = static_cast<int>(*orders);
-            status = ValidateLevels(entries, settings, {static_cast<int>(*jobs), wholeTable});
+            status = ValidateLevels(entries, settings, {static_cast<int>(*jobs), wholeTable, cl.Get("json", "")});
         }
     } else if (command == "sheet") {
         std::string problem;

@@ -8,7 +8,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Cloth.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SpringJoint.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "game/Balloon.h"
@@ -38,6 +42,58 @@ constexpr double kStillSeconds = 1.0;  // s
 // How long a completed level may take to come to rest for its goal pose.
 constexpr double kPoseSettleSeconds = 5.0;  // s
 
+// ---- joint gaps --------------------------------------------------------------
+
+// Measures the rigid joints of the level on stage after every physics step
+// into a level's JointGaps.
+class JointGapProbe {
+public:
+    explicit JointGapProbe(JointGaps* into) : _into(into) {}
+
+    void Sample(const AuthorStage& stage, double now) {
+        if (!_into || !stage.GetLevel()) return;
+        if (!_collected) {
+            // Every joint is built by the first step; ropes are springs and stretch by design.
+            for (Joint* joint : stage.GetLevel()->GetComponentsInChildren<Joint>(true))
+                if (!dynamic_cast<SpringJoint*>(joint)) _joints.emplace_back(joint);
+            _collected = true;
+        }
+        const PhysicsWorld& world = PhysicsSystem::Current().World();
+        float widest = 0.0f;
+        const Joint* widestJoint = nullptr;
+        for (const Ref<Joint>& ref : _joints) {
+            const Joint* joint = ref.Get();
+            if (!joint || !joint->Id()) continue;
+            const float gap =
+                glm::length(world.GetJointAnchorWorld(joint->Id()) - world.GetJointConnectedAnchorWorld(joint->Id()));
+            if (!(gap <= widest)) {  // NaN counts as the widest
+                widest = gap;
+                widestJoint = joint;
+            }
+        }
+        if (!widestJoint) return;
+        if (!(widest <= _into->widest)) {
+            _into->widest = widest;
+            _into->joint = Where(*widestJoint, now);
+        }
+        // Whether the level is at rest is asked only of a step that would widen the figure.
+        if (!(widest <= _into->widestAtRest) && stage.AtRest(kStillSpeed)) {
+            _into->widestAtRest = widest;
+            _into->jointAtRest = Where(*widestJoint, now);
+        }
+    }
+
+private:
+    static std::string Where(const Joint& joint, double now) {
+        const bool weld = dynamic_cast<const FixedJoint*>(&joint) != nullptr;
+        return fmt::format("{}{} at {:.2f} s", joint.GetGameObject().Name(), weld ? " (weld)" : "", now);
+    }
+
+    JointGaps* _into;
+    std::vector<Ref<Joint>> _joints;
+    bool _collected = false;
+};
+
 // One fresh world with the level on stage. The template is shared between
 // the trials of a level: each instantiates it anew, so parsing it once
 // changes nothing the trials see.
@@ -45,13 +101,21 @@ struct Trial {
     Runtime runtime{RuntimeOptions()};
     AuthorStage stage;
     bool ok = false;
-    Trial(const std::string& levelPath, std::shared_ptr<Template>& levelTemplate) {
+    JointGapProbe gapProbe;
+    Trial(const std::string& levelPath, std::shared_ptr<Template>& levelTemplate, JointGaps* gaps = nullptr)
+        : gapProbe(gaps) {
         stage.SetDrawing(false);
         if (!levelTemplate) levelTemplate = Resources::Load<Template>(levelPath);
         ok = levelTemplate && stage.Load(levelTemplate);
     }
     Level& level() { return *stage.GetLevel(); }
-    void Run(float seconds, float step) { runtime.RunFrames(std::max(1, int(seconds / step + 0.5f)), step); }
+    // One frame at a time: a frame of `step` is one physics step, and the joints are measured after each.
+    void Run(float seconds, float step) {
+        for (int frames = std::max(1, int(seconds / step + 0.5f)); frames > 0; --frames) {
+            runtime.RunFrames(1, step);
+            gapProbe.Sample(stage, Now());
+        }
+    }
     double Now() const { return Time::GameTime(); }
     // Trial `order`'s seeded order and timing, the same in every check: the
     // cuts shuffled, the first 0.1 s plus a gap after the start and each
@@ -159,6 +223,15 @@ GoalPose PuppetPose(Level& level) {
     return pose;
 }
 
+std::string JointGaps::Problem() const {
+    if (!(widestAtRest <= kAtRestLimit))
+        return fmt::format("joint {} open by {:.1f} mm at rest (limit {:.1f} mm)", jointAtRest, widestAtRest * 1000.0f,
+                           kAtRestLimit * 1000.0f);
+    if (!(widest <= kAnyLimit))
+        return fmt::format("joint {} open by {:.1f} mm (limit {:.1f} mm)", joint, widest * 1000.0f, kAnyLimit * 1000.0f);
+    return {};
+}
+
 float LevelVerdict::Difficulty() const {
     return float(surplus) + 0.5f * float(kept) + float(crossings) + float(props) + OrderSpread();
 }
@@ -176,7 +249,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
     // wants kept is cut at 0.4 s and reported as a wrong cut once, a second
     // wrong cut not again; once every rope is cut the level deadlocks.
     {
-        Trial t(levelPath, levelTemplate);
+        Trial t(levelPath, levelTemplate, &v.joints);
         if (!t.ok) {
             const std::string problem = LevelProblem(levelPath);
             note(problem.empty() ? "not a level template" : problem);
@@ -227,7 +300,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             note(fmt::format("stopped by signal {} before order {}", QuitSignals::Received(), order));
             return v;
         }
-        Trial t(levelPath, levelTemplate);
+        Trial t(levelPath, levelTemplate, &v.joints);
         std::vector<Rope*> cuts;
         for (const Ref<Rope>& r : t.level().SurplusRopes()) cuts.push_back(r.Get());
         bool cutOk = true;
@@ -287,7 +360,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
                 note(fmt::format("stopped by signal {} with surplus rope {} intact", QuitSignals::Received(), keep));
                 return v;
             }
-            Trial t(levelPath, levelTemplate);
+            Trial t(levelPath, levelTemplate, &v.joints);
             const Rope* intact = t.level().SurplusRopes()[keep].Get();
             std::vector<Rope*> cuts;
             for (const Ref<Rope>& r : t.level().SurplusRopes())
@@ -306,10 +379,32 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             }
         }
     }
+    if (!v.joints.Ok()) note(v.joints.Problem());
     return v;
 }
 
 // ---- verdicts as text ---------------------------------------------------------
+
+namespace {
+
+// Millimetres; a gap that was not a number stands as a very wide one.
+float Millimetres(float metres) { return std::isfinite(metres) ? metres * 1000.0f : 1e9f; }
+
+nlohmann::json JointGapsJson(const JointGaps& g) {
+    return {{"widestMm", Millimetres(g.widest)}, {"widestAtRestMm", Millimetres(g.widestAtRest)},
+            {"joint", g.joint}, {"jointAtRest", g.jointAtRest}, {"ok", g.Ok()}};
+}
+
+JointGaps JointGapsFromJson(const nlohmann::json& j) {
+    JointGaps g;
+    g.widest = j.at("widestMm").get<float>() / 1000.0f;
+    g.widestAtRest = j.at("widestAtRestMm").get<float>() / 1000.0f;
+    j.at("joint").get_to(g.joint);
+    j.at("jointAtRest").get_to(g.jointAtRest);
+    return g;
+}
+
+}  // namespace
 
 std::string EncodeVerdict(const LevelVerdict& v) {
     nlohmann::json pose = nlohmann::json::array();
@@ -328,6 +423,7 @@ std::string EncodeVerdict(const LevelVerdict& v) {
                               {"deadlockOk", v.deadlockOk},
                               {"intactOk", v.intactOk},
                               {"goalPose", pose},
+                              {"joints", JointGapsJson(v.joints)},
                               {"simulatedSeconds", v.simulatedSeconds},
                               {"problem", v.problem}};
     return j.dump();
@@ -353,6 +449,7 @@ std::optional<LevelVerdict> DecodeVerdict(const std::string& text) {
         for (const nlohmann::json& b : j.at("goalPose"))
             v.goalPose.bodies.push_back({b.at(0).get<std::string>(),
                                          Vector3(b.at(1).get<float>(), b.at(2).get<float>(), b.at(3).get<float>())});
+        v.joints = JointGapsFromJson(j.at("joints"));
         j.at("simulatedSeconds").get_to(v.simulatedSeconds);
         j.at("problem").get_to(v.problem);
         return v;
@@ -369,19 +466,62 @@ std::string Numbered(const ValidationEntry& e) {
     return e.number > 0 ? fmt::format("#{} {}", e.number, e.level) : e.level;
 }
 
+// The "joints" column: the widest joint gap in mm, marked when it fails.
+std::string JointsCell(const JointGaps& g) {
+    return fmt::format("{:.1f}{}", std::min(Millimetres(g.widest), 99999.0f), g.Ok() ? "" : "!");
+}
+
 void PrintHeader() {
-    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6} {:>5}  {:>5} {:>8} {:>7} {:>6} {:>5} {:>8}  {}\n",
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6} {:>5}  {:>5} {:>8} {:>7} {:>6} {:>5} {:>8} {:>7}  {}\n",
                "#", "level", "ropes", "surplus", "kept", "props", "cross", "spread", "diff", "start", "orders",
-               "worst s", "intact", "fail", "deadlock", "result");
+               "worst s", "intact", "fail", "deadlock", "joints", "result");
 }
 
 void PrintRow(const ValidationEntry& e, const LevelVerdict& v, int orders) {
     auto ok = [](bool b) { return b ? "ok" : "FAIL"; };
     const bool passed = v.Passed(orders);
-    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>5} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8}  {}\n",
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>5} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8} {:>7}  {}\n",
                e.number > 0 ? std::to_string(e.number) : "-", e.level, v.ropes, v.surplus, v.kept, v.props, v.crossings,
                v.OrderSpread(), v.Difficulty(), ok(v.startOk), v.ordersOk, orders, v.worstSeconds, ok(v.intactOk),
-               ok(v.failOk), ok(v.deadlockOk), passed ? "pass" : "FAIL: " + v.problem);
+               ok(v.failOk), ok(v.deadlockOk), JointsCell(v.joints), passed ? "pass" : "FAIL: " + v.problem);
+}
+
+// The whole run as one document for scripts: every row's figures and verdict.
+nlohmann::json RunJson(const std::vector<ValidationEntry>& entries, const std::vector<LevelVerdict>& verdicts,
+                       int orders, bool posesOk, bool passed) {
+    nlohmann::json levels = nlohmann::json::array();
+    for (size_t i = 0; i < verdicts.size() && i < entries.size(); ++i) {
+        const LevelVerdict& v = verdicts[i];
+        levels.push_back({{"number", entries[i].number},
+                          {"level", v.level},
+                          {"ropes", v.ropes},
+                          {"surplus", v.surplus},
+                          {"kept", v.kept},
+                          {"props", v.props},
+                          {"cross", v.crossings},
+                          {"spread", v.OrderSpread()},
+                          {"diff", v.Difficulty()},
+                          {"start", v.startOk},
+                          {"orders", v.ordersOk},
+                          {"ordersTried", orders},
+                          {"worstSeconds", v.worstSeconds},
+                          {"intact", v.intactOk},
+                          {"fail", v.failOk},
+                          {"deadlock", v.deadlockOk},
+                          {"joints", JointGapsJson(v.joints)},
+                          {"passed", v.Passed(orders)},
+                          {"problem", v.problem}});
+    }
+    return {{"levels", levels}, {"goalPosesOk", posesOk}, {"passed", passed}};
+}
+
+bool WriteRunJson(const std::string& file, const nlohmann::json& document) {
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    const std::string text = document.dump(1) + "\n";
+    const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out && std::fclose(out) != 0) return false;
+    if (!written) fmt::print(stderr, "validate: could not write {}\n", file);
+    return written;
 }
 
 // The table's goal-pose line(s); false when two levels look alike.
@@ -472,7 +612,10 @@ int ValidateLevels(const std::vector<ValidationEntry>& entries, const ValidateSe
     fmt::print("{} of {} levels pass; wall time {:.2f} s with {} {} for {:.1f} s simulated ({:.1f}x real time)\n",
                entries.size() - failed, entries.size(), wall, jobs, jobs == 1 ? "job" : "jobs", simulated,
                wall > 0 ? simulated / wall : 0.0);
-    return failed == 0 && posesOk ? 0 : 1;
+    const bool passed = failed == 0 && posesOk;
+    if (!run.jsonFile.empty() && !WriteRunJson(run.jsonFile, RunJson(entries, verdicts, s.orders, posesOk, passed)))
+        return 1;
+    return passed ? 0 : 1;
 }
 
 }  // namespace Tanglet::Author

@@ -30,6 +30,24 @@ struct ValidateSettings {
     float completeWithin = 6.0f;  // s after the last cut
 };
 
+// The widest distance between the two anchors of any of a level's rigid
+// joints (the puppet's and the welds', not the ropes'), after every physics
+// step of every trial: a joint open by a pixel on the phone is a puppet that
+// visibly comes apart.
+struct JointGaps {
+    // 1 px at the game camera, at the puppet's depth on a 1080x1920 screen.
+    static constexpr float kPixel = 0.0038f;              // m
+    static constexpr float kAtRestLimit = 1.0f * kPixel;  // while every body is still
+    static constexpr float kAnyLimit = 2.0f * kPixel;     // at any moment
+    float widest = 0;        // m, at any step
+    float widestAtRest = 0;  // m, at steps where every body of the level is still
+    std::string joint;       // the object carrying the widest joint, and when
+    std::string jointAtRest;
+    bool Ok() const { return widestAtRest <= kAtRestLimit && widest <= kAnyLimit; }
+    // Why the level fails the check ("" when it passes).
+    std::string Problem() const;
+};
+
 struct LevelVerdict {
     std::string level;
     int ropes = 0, surplus = 0, kept = 0;
@@ -42,10 +60,13 @@ struct LevelVerdict {
     bool deadlockOk = true;  // all ropes cut: deadlock (or nothing to check)
     bool intactOk = true;    // never complete with a surplus rope intact
     GoalPose goalPose;       // the first order's pose at rest; empty when it did not complete
+    JointGaps joints;        // over every trial
     double simulatedSeconds = 0;
     std::string problem;     // the first thing that went wrong
 
-    bool Passed(int orders) const { return startOk && ordersOk == orders && failOk && deadlockOk && intactOk; }
+    bool Passed(int orders) const {
+        return startOk && ordersOk == orders && failOk && deadlockOk && intactOk && joints.Ok();
+    }
     // s: how much the completion time depends on the order and timing of the cuts.
     float OrderSpread() const { return ordersOk > 0 ? worstSeconds - fastestSeconds : 0.0f; }
     // surplus + kept / 2 + crossings + props + order spread in seconds (README).
@@ -70,6 +91,7 @@ struct ValidationEntry {
 struct ValidationRun {
     int jobs = 1;             // worker processes; 1: in this process, one level after another
     bool wholeTable = false;  // a whole table: its goal poses are compared after the rows
+    std::string jsonFile;     // when set, the verdicts are also written there as one JSON document
 };
 
 // Prints one row per level in their order, the table's goal-pose line, and a

@@ -63,12 +63,15 @@ void BM_PhysicsStepTwoPuppets(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStepTwoPuppets)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Simulated seconds per wall-clock second for one puppet on 3 ropes; the
-// argument 1 lets it fall asleep as it does in play, 0 keeps it awake.
+// argument canSleep 1 lets it fall asleep as it does in play, 0 keeps it
+// awake; projection 1 has its joints project as the game's puppet does (the
+// raw scene has no projection: its ratio is the whole cost of it).
 void BM_PhysicsRealtimeFactorOnePuppet(benchmark::State& state) {
     const bool canSleep = state.range(0) != 0;
     auto world = PhysicsWorld::Create();
     Testing::RagdollOptions options;
     options.canSleep = canSleep;
+    options.projection = state.range(1) != 0;
     Testing::BuildRagdoll(*world, options);
     auto raw = RawOnePuppet(canSleep, RawJointClass::Classic);
     auto spring2 = RawOnePuppet(canSleep, RawJointClass::Spring2);
@@ -81,6 +84,12 @@ void BM_PhysicsRealtimeFactorOnePuppet(benchmark::State& state) {
     state.counters["simulated_s_per_s"] =
         benchmark::Counter(double(state.iterations()) * Steps * world->FixedStep(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PhysicsRealtimeFactorOnePuppet)->ArgName("canSleep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsRealtimeFactorOnePuppet)
+    ->ArgNames({"canSleep", "projection"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,8 @@ JointId CharacterJoint::CreateInWorld(PhysicsWorld& world, const JointDef& commo
     def.swing1Limit = _swing1Limit.limit;
     def.swing2Limit = _swing2Limit.limit;
     def.enableProjection = _enableProjection;
+    def.projectionDistance = _projectionDistance;
+    def.projectionAngle = _projectionAngle;
     return world.CreateCharacterJoint(def);
 }
 

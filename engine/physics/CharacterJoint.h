@@ -49,7 +49,7 @@ public:
     void SetSwing1Limit(const SoftJointLimit& value) { Change(_swing1Limit, value); }
     const SoftJointLimit& Swing2Limit() const { return _swing2Limit; }
     void SetSwing2Limit(const SoftJointLimit& value) { Change(_swing2Limit, value); }
-    // Projection: stored.
+    // Projection (PhysicsWorld.h) in position and rotation; distance m, angle degrees.
     bool EnableProjection() const { return _enableProjection; }
     void SetEnableProjection(bool value) { Change(_enableProjection, value); }
     float ProjectionDistance() const { return _projectionDistance; }

@@ -121,7 +121,7 @@ public:
     // Stored.
     const JointDrive& SlerpDrive() const { return _slerpDrive; }
     void SetSlerpDrive(const JointDrive& value) { Change(_slerpDrive, value); }
-    // Projection: stored.
+    // Projection (PhysicsWorld.h); distance m, angle degrees.
     JointProjectionMode ProjectionMode() const { return _projectionMode; }
     void SetProjectionMode(JointProjectionMode value) { Change(_projectionMode, value); }
     float ProjectionDistance() const { return _projectionDistance; }

@@ -60,8 +60,12 @@ struct SpringJointDef : JointDef {
     float tolerance = 0.025f;    // m; stored
 };
 
-// Welds the owner to the connected side in their present relative pose.
-struct FixedJointDef : JointDef {};
+// Welds the owner to the connected side in their present relative pose. A
+// weld always projects (PhysicsWorld.h), in position and rotation, past these.
+struct FixedJointDef : JointDef {
+    float projectionDistance = 0.002f;  // m
+    float projectionAngle = 0.5f;       // degrees
+};
 
 struct JointDrive {
     float positionSpring = 0.0f;                    // N*m/rad toward the target rotation
@@ -95,9 +99,12 @@ struct ConfigurableJointDef : JointDef {
     JointDrive angularXDrive;
     JointDrive angularYZDrive;
     Quaternion targetRotation{1.0f, 0.0f, 0.0f, 0.0f};  // stored; drives aim at the rest pose
-    JointProjectionMode projectionMode = JointProjectionMode::None;  // stored
-    float projectionDistance = 0.1f;                // stored
-    float projectionAngle = 180.0f;                 // stored
+    // Projection (PhysicsWorld.h): PositionAndRotation projects where the
+    // anchors are farther apart than projectionDistance (m) or the rotation is
+    // past its limits by more than projectionAngle (degrees).
+    JointProjectionMode projectionMode = JointProjectionMode::None;
+    float projectionDistance = 0.1f;
+    float projectionAngle = 180.0f;
 };
 
 struct CharacterJointDef : JointDef {
@@ -107,7 +114,10 @@ struct CharacterJointDef : JointDef {
     float highTwistLimit = 70.0f;
     float swing1Limit = 40.0f;                      // degrees, symmetric
     float swing2Limit = 40.0f;
-    bool enableProjection = false;                  // stored
+    // Projection (PhysicsWorld.h) in position and rotation, as above.
+    bool enableProjection = false;
+    float projectionDistance = 0.1f;                // m
+    float projectionAngle = 180.0f;                 // degrees
 };
 
 }  // namespace Engine

@@ -112,6 +112,8 @@ public:
     virtual void WakeUp(BodyId id) = 0;
     // Stops the body and puts it to sleep (an awake island wakes it again).
     virtual void Sleep(BodyId id) = 0;
+    // The angular speed the body is held below (rad/s); 0 or infinity: unbounded.
+    virtual void SetMaxAngularSpeed(BodyId id, float radiansPerSecond) = 0;
     // Speeds below which the body may fall asleep (m/s, rad/s); 0 keeps it awake.
     virtual void SetSleepThresholds(BodyId id, float linearSpeed, float angularSpeed) = 0;
     // Centre of mass in the body's local frame, m.
@@ -141,6 +143,9 @@ public:
 
     // ---- Joints ---------------------------------------------------------
     // Creating, changing or destroying a joint wakes every body joined to it.
+    // Projection: after the solver, a projecting joint open past its distance (or angle) has the side away
+    // from the held body (a world or kinematic side, else the heaviest of its joint tree) moved back onto it
+    // and its velocity along the error removed, parents first.
     virtual JointId CreateSpringJoint(const SpringJointDef& def) = 0;
     virtual JointId CreateFixedJoint(const FixedJointDef& def) = 0;
     virtual JointId CreateConfigurableJoint(const ConfigurableJointDef& def) = 0;

@@ -34,6 +34,7 @@ void Rigidbody::OnEnable() {
     def.isKinematic = _isKinematic;
     def.sleepLinearSpeed = _sleepThreshold;
     def.sleepAngularSpeed = _sleepThreshold * 1.5f;
+    def.maxAngularSpeed = _maxAngularVelocity;
     def.userData = PhysicsSystem::UserDataOf(*this);
     _body = _system->World().CreateBody(def);
     _depth = 0;
@@ -96,6 +97,11 @@ void Rigidbody::SetIsKinematic(bool on) {
 void Rigidbody::SetSleepThreshold(float speed) {
     _sleepThreshold = std::max(0.0f, speed);
     if (_system) _system->World().SetSleepThresholds(_body, _sleepThreshold, _sleepThreshold * 1.5f);
+}
+
+void Rigidbody::SetMaxAngularVelocity(float radiansPerSecond) {
+    _maxAngularVelocity = std::max(0.0f, radiansPerSecond);
+    if (_system) _system->World().SetMaxAngularSpeed(_body, _maxAngularVelocity);
 }
 
 Vector3 Rigidbody::Velocity() const { return _system ? _system->World().GetLinearVelocity(_body) : Vector3(0.0f); }

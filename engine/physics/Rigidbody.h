@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Registration.h"
+#include "engine/physics/BodyDef.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace Engine {
@@ -26,6 +27,7 @@ public:
         f("useGravity", &Rigidbody::_useGravity);
         f("isKinematic", &Rigidbody::_isKinematic);
         f("sleepThreshold", &Rigidbody::_sleepThreshold, Engine::FieldCheck::NotNegative());
+        f("maxAngularVelocity", &Rigidbody::_maxAngularVelocity, Engine::FieldCheck::NotNegative());
     }
 
     float Mass() const { return _mass; }
@@ -43,6 +45,9 @@ public:
     // angular threshold is 1.5 times it in rad/s.
     float SleepThreshold() const { return _sleepThreshold; }
     void SetSleepThreshold(float speed);
+    // The angular speed the simulation holds the body below, rad/s (0: unbounded).
+    float MaxAngularVelocity() const { return _maxAngularVelocity; }
+    void SetMaxAngularVelocity(float radiansPerSecond);
 
     // World velocities (zero while the body is not in the world).
     Vector3 Velocity() const;
@@ -87,6 +92,7 @@ private:
     bool _useGravity = true;
     bool _isKinematic = false;
     float _sleepThreshold = 0.1f;
+    float _maxAngularVelocity = DefaultMaxAngularSpeed;
 
     PhysicsSystem* _system = nullptr;
     BodyId _body;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <cctype>
 #include <set>
@@ -163,6 +164,32 @@ TEST(AuthorValidate, WorkersReportWhatOneProcessReports) {
     const Outcome one = content.Author({"validate", "OneFails:1", "--orders", "2"});
     EXPECT_EQ(one.status, 1) << one.output;
     EXPECT_EQ(Verdicts(one.output), (std::vector<std::string>{rows[1], "0 of 1 levels pass"})) << one.output;
+}
+
+// The joints column: the widest joint gap of every level, in the rows and,
+// with --json, in the document, the same through worker processes.
+TEST(AuthorValidate, JointGapsReachTheRowsAndTheJsonDocument) {
+    ScratchTables content;
+    const fs::path json = content.Folder() / "verdicts.json";
+    const Outcome o = content.Author({"validate", "Pair", "--orders", "1", "--jobs", "2", "--json", json.string()});
+    ASSERT_FALSE(o.timedOut) << o.output;
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find(" joints "), std::string::npos) << o.output;
+    std::ifstream in(json);
+    ASSERT_TRUE(in) << "no " << json;
+    const nlohmann::json document = nlohmann::json::parse(in);
+    ASSERT_EQ(document.at("levels").size(), 2u);
+    EXPECT_TRUE(document.at("passed").get<bool>());
+    for (const nlohmann::json& level : document.at("levels")) {
+        SCOPED_TRACE(level.at("level").get<std::string>());
+        const nlohmann::json& joints = level.at("joints");
+        // The puppet's joints project at 2 mm: every trial stays within a pixel.
+        EXPECT_GT(joints.at("widestMm").get<double>(), 0.0);
+        EXPECT_LE(joints.at("widestMm").get<double>(), 3.8);
+        EXPECT_LE(joints.at("widestAtRestMm").get<double>(), joints.at("widestMm").get<double>());
+        EXPECT_TRUE(joints.at("ok").get<bool>());
+        EXPECT_TRUE(level.at("passed").get<bool>());
+    }
 }
 
 struct PoseCase {

@@ -25,6 +25,7 @@ void AddBody(GameObject& root, const PuppetPart& part) {
     body.SetMass(part.mass);
     body.SetDrag(kPuppetDrag);
     body.SetAngularDrag(kPuppetAngularDrag);
+    body.SetMaxAngularVelocity(kPuppetMaxAngularSpeed);
     if (part.shape == PuppetShape::Sphere) {
         bone->AddComponent<SphereCollider>().SetRadius(part.radius);
     } else {
@@ -58,6 +59,9 @@ void AddJoint(GameObject& root, const PuppetJoint& design) {
     joint.SetHighAngularXLimit(Limit(design.highX));
     joint.SetAngularYLimit(Limit(design.limitY));
     joint.SetAngularZLimit(Limit(design.limitZ));
+    joint.SetProjectionMode(JointProjectionMode::PositionAndRotation);
+    joint.SetProjectionDistance(kJointProjectionDistance);
+    joint.SetProjectionAngle(kJointProjectionAngle);
 }
 
 SkinnedPart Part(Transform* bone, PrimitiveType primitive, const Vector3& at, const Vector3& size) {

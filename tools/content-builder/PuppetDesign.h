@@ -70,6 +70,19 @@ inline constexpr std::array<PuppetJoint, 10> kPuppetJoints{{
     {"LowerLegR", "UpperLegR", {0.085f, -0.57f, 0.0f}, {1, 0, 0}, {0, 1, 0}, -140.0f, 5.0f, 0.0f, 0.0f},
 }};
 
+// Projection closes what the solver leaves of a joint gap past half a pixel
+// at the game camera (1 px is 3.8 mm at the puppet's depth on a 1080x1920
+// screen; 0.5 degrees is 3.5 mm at the end of a 0.4 m limb).
+inline constexpr float kJointProjectionDistance = 0.002f;  // m
+inline constexpr float kJointProjectionAngle = 0.5f;       // degrees
+
+// Over every trial of every level, 99.6 % of the puppet's body steps turn
+// below 15 rad/s; above 20 rad/s lies a flat tail up to 65 rad/s, limbs
+// flicking back and forth from one step to the next where a stiff rope drags
+// a hand or foot against the joints. The bound cuts that tail and leaves the
+// swings alone (20 rad/s at a hand 0.6 m from the shoulder is 12 m/s).
+inline constexpr float kPuppetMaxAngularSpeed = 20.0f;  // rad/s
+
 // Damping that brings a swinging puppet to rest within a few seconds (1/s).
 inline constexpr float kPuppetDrag = 1.5f;
 inline constexpr float kPuppetAngularDrag = 5.0f;

@@ -66,6 +66,11 @@ BodyId BulletWorld::CreateBody(const BodyDef& def) {
         Log::Error("PhysicsWorld::CreateBody: mass must be a positive number (got {}); using 1", def.mass);
         record->def.mass = 1.0f;
     }
+    if (!(def.maxAngularSpeed >= 0.0f)) {
+        Log::Error("PhysicsWorld::CreateBody: maxAngularSpeed must be >= 0 (got {}); using {}", def.maxAngularSpeed,
+                   DefaultMaxAngularSpeed);
+        record->def.maxAngularSpeed = DefaultMaxAngularSpeed;
+    }
     record->compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(record->def.mass, nullptr, record->compound.get(),
                                                   btVector3(1, 1, 1));
@@ -279,6 +284,7 @@ void BulletWorld::SetMass(BodyId id, float mass) {
                       inverse.z() > 0 ? 1 / inverse.z() : 0);
     inertia *= mass / body->def.mass;
     body->def.mass = mass;
+    _projectionDirty = true;  // the heaviest body may hold a tree now
     body->body->setMassProps(mass, inertia);
     body->body->updateInertiaTensor();
 }
@@ -340,6 +346,17 @@ void BulletWorld::Sleep(BodyId id) {
     body->body->setAngularVelocity(btVector3(0, 0, 0));
     body->pendingVelocity.setZero();
     body->body->forceActivationState(ISLAND_SLEEPING);
+}
+
+void BulletWorld::SetMaxAngularSpeed(BodyId id, float radiansPerSecond) {
+    BodyRecord* body = FindBody(id);
+    if (!body) return;
+    if (!(radiansPerSecond >= 0.0f)) {
+        Log::Error("PhysicsWorld::SetMaxAngularSpeed: the speed must be >= 0 (got {}); kept {}", radiansPerSecond,
+                   body->def.maxAngularSpeed);
+        return;
+    }
+    body->def.maxAngularSpeed = radiansPerSecond;
 }
 
 void BulletWorld::SetSleepThresholds(BodyId id, float linearSpeed, float angularSpeed) {

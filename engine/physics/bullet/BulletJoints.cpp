@@ -112,6 +112,13 @@ std::unique_ptr<btTypedConstraint> LimitJoint(const ConfigurableJointDef& def, b
     return six;
 }
 
+// The axis with the smallest range goes in the middle.
+RotateOrder DrivenOrder(const AngularRange& x, const AngularRange& y, const AngularRange& z) {
+    if (z.span < y.span && z.span <= x.span) return RO_XZY;
+    if (x.span < y.span && x.span < z.span) return RO_YXZ;
+    return RO_XYZ;
+}
+
 // A joint with drives keeps the spring variant, whose springs take the
 // drives' units (N*m/rad, N*m*s/rad). The axis with the smallest range goes
 // in the middle of its Euler order.
@@ -120,16 +127,8 @@ std::unique_ptr<btTypedConstraint> DrivenJoint(const ConfigurableJointDef& def, 
                                                const btTransform& frameOwner) {
     AngularRange x, y, z;
     AngularRanges(def, x, y, z);
-    RotateOrder order = RO_XYZ;
-    AngularRange* middle = &y;
-    if (z.span < y.span && z.span <= x.span) {
-        order = RO_XZY;
-        middle = &z;
-    } else if (x.span < y.span && x.span < z.span) {
-        order = RO_YXZ;
-        middle = &x;
-    }
-    KeepMiddleAxisClear(*middle);
+    const RotateOrder order = DrivenOrder(x, y, z);
+    KeepMiddleAxisClear(order == RO_XZY ? z : order == RO_YXZ ? x : y);
     auto six = std::make_unique<btGeneric6DofSpring2Constraint>(connected, owner, frameConnected, frameOwner, order);
     SetLimits(*six, def, x, y, z);
     auto drive = [&](int axis, const JointDrive& d) {
@@ -146,6 +145,21 @@ std::unique_ptr<btTypedConstraint> DrivenJoint(const ConfigurableJointDef& def, 
 }
 
 }  // namespace
+
+void ProjectionRanges(const ConfigurableJointDef& def, JointProjection& projection) {
+    AngularRange ranges[3];
+    AngularRanges(def, ranges[0], ranges[1], ranges[2]);
+    // As LimitJoint and DrivenJoint build them: R = R(order[0]) R(order[1]) R(order[2]).
+    const RotateOrder order = HasDrive(def) ? DrivenOrder(ranges[0], ranges[1], ranges[2]) : RO_XYZ;
+    const int axes[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}};
+    const int* chosen = axes[order == RO_XZY ? 1 : order == RO_YXZ ? 2 : 0];
+    KeepMiddleAxisClear(ranges[chosen[1]]);
+    for (int i = 0; i < 3; ++i) {
+        projection.order[i] = chosen[i];
+        projection.low[i] = ranges[i].low;
+        projection.high[i] = ranges[i].high;
+    }
+}
 
 const JointDef& BulletWorld::Common(const AnyJointDef& def) {
     return std::visit([](const auto& d) -> const JointDef& { return d; }, def);
@@ -241,6 +255,7 @@ void BulletWorld::ComputeJointFrames(JointRecord& joint) {
 
 void BulletWorld::RemoveConstraint(JointRecord& joint) {
     if (!joint.constraint) return;
+    _projectionDirty = true;
     _world->removeConstraint(joint.constraint.get());
     joint.constraint.reset();
 }
@@ -259,6 +274,7 @@ void BulletWorld::RebuildJoint(JointRecord& joint) {
     const btTransform frameConnected = BulletFrame(common.connectedBody, joint.connectedFrame);
 
     std::unique_ptr<btTypedConstraint> constraint;
+    btTransform projectionFrameConnected = frameConnected;
     switch (joint.kind) {
         case JointKind::Spring: {
             const auto& def = std::get<SpringJointDef>(joint.def);
@@ -289,6 +305,7 @@ void BulletWorld::RebuildJoint(JointRecord& joint) {
             // Bullet's twist span is symmetric: centre it between the two limits.
             btTransform centred = frameConnected * btTransform(btQuaternion(btVector3(1, 0, 0), (low + high) / 2));
             auto cone = std::make_unique<btConeTwistConstraint>(*connected, *owner, centred, frameOwner);
+            projectionFrameConnected = centred;
             cone->setLimit(Radians(std::max(0.0f, def.swing2Limit)), Radians(std::max(0.0f, def.swing1Limit)),
                            (high - low) / 2);
             constraint = std::move(cone);
@@ -302,6 +319,8 @@ void BulletWorld::RebuildJoint(JointRecord& joint) {
     constraint->setUserConstraintId(int(joint.id.value));
     _world->addConstraint(constraint.get(), !common.enableCollision);
     joint.constraint = std::move(constraint);
+    PlanProjection(joint, projectionFrameConnected, frameOwner);
+    _projectionDirty = true;
 }
 
 void BulletWorld::RefreshJointsOf(BodyId body) {
@@ -413,6 +432,7 @@ void BulletWorld::SetJointOwnerPose(JointId id, const Vector3& position, const Q
     if (!joint->constraint) return;
     const btTransform frameOwner = ToBt(position, rotation) * joint->ownerFrame;
     const btTransform frameConnected = BulletFrame(common.connectedBody, joint->connectedFrame);
+    joint->projection.frameB = frameOwner;
     switch (joint->kind) {
         case JointKind::Spring:
             static_cast<RopeConstraint*>(joint->constraint.get())->SetPivotA(frameOwner.getOrigin());

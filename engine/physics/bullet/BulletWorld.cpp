@@ -29,6 +29,26 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
 }
 
+// Bullet's world with our two hooks around the bodies' move: the angular
+// speed bound before it, joint projection after it (and before the bodies'
+// sleep timers look at the velocities).
+class SteppedWorld final : public btSoftRigidDynamicsWorld {
+public:
+    SteppedWorld(BulletWorld& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                 btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, configuration), _owner(owner) {}
+
+protected:
+    void integrateTransforms(btScalar timeStep) override {
+        _owner.BeforeIntegration();
+        btSoftRigidDynamicsWorld::integrateTransforms(timeStep);
+        _owner.AfterIntegration();
+    }
+
+private:
+    BulletWorld& _owner;
+};
+
 class PairFilter final : public btOverlapFilterCallback {
 public:
     explicit PairFilter(const BulletWorld& world) : _world(world) {}
@@ -87,8 +107,8 @@ BulletWorld::BulletWorld(const WorldDef& def) : _def(def) {
     _filter = std::make_unique<PairFilter>(*this);
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<btSoftRigidDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                        _configuration.get());
+    _world = std::make_unique<SteppedWorld>(*this, _dispatcher.get(), _broadphase.get(), _solver.get(),
+                                            _configuration.get());
     _world->setGravity(ToBt(_def.gravity));
     _world->getWorldInfo().m_gravity = ToBt(_def.gravity);
     _world->getSolverInfo().m_numIterations = std::max(1, _def.solverIterations);

@@ -7,6 +7,7 @@
 //   BulletShapes.cpp   shapes: compound children, static objects, triggers
 //   BulletFilter.cpp   which pairs may collide; trigger scan; raycast
 //   BulletJoints.cpp   spring, fixed, configurable and character joints
+//   BulletProjection.cpp  joint projection after the solver, angular speed bound
 //   BulletCloth.cpp    soft-body sheets following their owner
 
 #include "engine/physics/PhysicsWorld.h"
@@ -66,6 +67,28 @@ struct BodyRecord {
 
 using AnyJointDef = std::variant<SpringJointDef, FixedJointDef, ConfigurableJointDef, CharacterJointDef>;
 
+// What a rigid joint's projection needs, in Bullet's terms: A is the
+// connected side, B the owner; frames in each body's Bullet frame (the fixed
+// body's: world). Angular ranges are Bullet's (low > high: free).
+struct JointProjection {
+    bool enabled = false;
+    bool rotation = false;           // position and rotation; else position only
+    btScalar distance = 0;           // m
+    btScalar angle = 0;              // rad
+    btTransform frameA = btTransform::getIdentity();
+    btTransform frameB = btTransform::getIdentity();
+    JointMotion linear[3] = {JointMotion::Locked, JointMotion::Locked, JointMotion::Locked};
+    btScalar linearLimit = 0;        // m, for Limited axes
+    // Euler angles of B in A: the axis order of the joint's decomposition and each axis' range.
+    int order[3] = {0, 1, 2};
+    btScalar low[3] = {0, 0, 0};
+    btScalar high[3] = {0, 0, 0};
+    // Twist and swing (character joints) instead of Euler ranges: twist about x
+    // within +-twistSpan, swing within the ellipse of the two spans (about y, z).
+    bool cone = false;
+    btScalar twistSpan = 0, swingSpanY = 0, swingSpanZ = 0;
+};
+
 struct JointRecord {
     JointId id;
     JointKind kind = JointKind::Spring;
@@ -75,6 +98,7 @@ struct JointRecord {
     // and on the connected side (connected body local, or world).
     btTransform ownerFrame;
     btTransform connectedFrame;
+    JointProjection projection;
     bool broken = false;
 };
 
@@ -91,6 +115,10 @@ struct ClothRecord {
     bool inWorld = false;
     ObjectTag tag;
 };
+
+// A configurable joint's Euler order and angular ranges as its constraint
+// measures them (BulletJoints.cpp).
+void ProjectionRanges(const ConfigurableJointDef& def, JointProjection& projection);
 
 class BulletWorld final : public PhysicsWorld {
 public:
@@ -141,6 +169,7 @@ public:
     bool IsSleeping(BodyId id) const override;
     void WakeUp(BodyId id) override;
     void Sleep(BodyId id) override;
+    void SetMaxAngularSpeed(BodyId id, float radiansPerSecond) override;
     void SetSleepThresholds(BodyId id, float linearSpeed, float angularSpeed) override;
     Vector3 GetCenterOfMass(BodyId id) const override;
     uint64_t GetBodyUserData(BodyId id) const override;
@@ -207,12 +236,20 @@ public:
     bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     // The shape a collision object (and compound child index) stands for.
     ShapeId ShapeOf(const ObjectTag& tag, int childIndex) const;
+    // Inside the step, between the solver and the bodies' move: bounds angular speeds.
+    void BeforeIntegration();
+    // Inside the step, right after the bodies' move: projects the joints.
+    void AfterIntegration();
 
 private:
     static void PreTick(btDynamicsWorld* world, btScalar timeStep);
     void OnPreTick(btScalar timeStep);
     void ScanTriggers();
     void RunWatchdog();
+    // Projection (BulletProjection.cpp)
+    void PlanProjection(JointRecord& joint, const btTransform& frameConnected, const btTransform& frameOwner);
+    void OrderProjection();
+    void ProjectJoint(const JointRecord& joint, bool moveOwner);
 
     // Bodies
     btTransform BodyWorldTransform(const BodyRecord& body) const;  // engine pose of the object
@@ -273,6 +310,10 @@ private:
     uint64_t _watchdogTrips = 0;
     uint64_t _jointBreaks = 0;
     size_t _unsleepingDynamic = 0;
+    // Projecting joints in the order of the joint trees from their held bodies,
+    // each with the side it moves (true: the owner); rebuilt after joints change.
+    std::vector<std::pair<JointRecord*, bool>> _projectionOrder;
+    bool _projectionDirty = true;
 };
 
 }  // namespace Engine::BulletPhysics

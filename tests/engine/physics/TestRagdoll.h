@@ -29,6 +29,7 @@ struct RagdollOptions {
     float ropeSpring = 20000.0f;       // N/m
     float ropeDamper = 100.0f;         // N*s/m
     bool canSleep = true;              // false keeps every body awake (for timing)
+    bool projection = false;           // joints project at 2 mm and 0.5 degrees, as the game's puppet does
 };
 
 namespace RagdollDetail {
@@ -135,6 +136,11 @@ inline Ragdoll BuildRagdoll(PhysicsWorld& world, const RagdollOptions& options =
         joint.angularYLimit = plan.limitY;
         joint.angularZMotion = plan.limitZ > 0 ? JointMotion::Limited : JointMotion::Locked;
         joint.angularZLimit = plan.limitZ;
+        if (options.projection) {
+            joint.projectionMode = JointProjectionMode::PositionAndRotation;
+            joint.projectionDistance = 0.002f;
+            joint.projectionAngle = 0.5f;
+        }
         ragdoll.joints.push_back(world.CreateConfigurableJoint(joint));
     }
     for (int i = 0; i < options.ropeCount && i < int(Ropes().size()); ++i) {

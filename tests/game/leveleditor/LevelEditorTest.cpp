@@ -81,11 +81,13 @@ TEST_F(LevelEditorTest, InitializeHidesTheHeaderAndEditModeShowsItAndStopsCuttin
     EXPECT_TRUE(header->GetGameObject().ActiveSelf());
     Rope* rope = OnStage()->Ropes().front().Get();
     const Vector3 p = MidCurve(*rope);
-    Drag({p.x - 80, p.y}, {p.x + 80, p.y});
+    // Uneven ends, so that no step of the stroke ends on the curve itself,
+    // where whether it crosses is down to rounding.
+    Drag({p.x - 80, p.y}, {p.x + 90, p.y});
     EXPECT_FALSE(rope->HasBeenCut()) << "a stroke in edit mode cut a rope";
     editor->SetInEditMode(false);
     EXPECT_FALSE(header->GetGameObject().ActiveSelf());
-    Drag({p.x - 80, p.y}, {p.x + 80, p.y});
+    Drag({p.x - 80, p.y}, {p.x + 90, p.y});
     EXPECT_TRUE(rope->HasBeenCut());
 }
 

@@ -1,0 +1,347 @@
+// Joint projection and the angular speed bound, both run inside Bullet's step
+// around the bodies' move (BulletWorld.cpp hooks them in).
+//
+// The sequential solver leaves a joint open wherever the rest of the scene
+// pulls harder than its sweeps can close: a limb between two ropes, a limb
+// whirling faster than a step can follow. Projection then moves the joint's
+// far side (as seen from the body that holds the tree) back onto it and takes
+// out the velocity that would open it again. Parents go before children, so
+// a chain closes from the held body outward in one pass.
+#include "engine/physics/bullet/BulletWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine::BulletPhysics {
+
+namespace {
+
+bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+btMatrix3x3 AxisRotation(int axis, btScalar angle) {
+    btVector3 unit(0, 0, 0);
+    unit[axis] = 1;
+    return btMatrix3x3(btQuaternion(unit, angle));
+}
+
+// Angles (a, b, c) about the axes order[0..2] with R = R0(a) R1(b) R2(c),
+// the decomposition the 6-DOF joints measure their limits in; each angle
+// lands at its axis' index.
+btVector3 EulerAngles(const btMatrix3x3& r, const int order[3]) {
+    const int i = order[0], j = order[1], k = order[2];
+    const btScalar s = (j - i + 3) % 3 == 1 ? btScalar(1) : btScalar(-1);  // cyclic order or not
+    btVector3 angles;
+    angles[j] = btAsin(btClamped(s * r[i][k], btScalar(-1), btScalar(1)));
+    angles[i] = btAtan2(-s * r[j][k], r[k][k]);
+    angles[k] = btAtan2(-s * r[i][j], r[i][i]);
+    return angles;
+}
+
+btMatrix3x3 FromEulerAngles(const btVector3& angles, const int order[3]) {
+    return AxisRotation(order[0], angles[order[0]]) * AxisRotation(order[1], angles[order[1]]) *
+           AxisRotation(order[2], angles[order[2]]);
+}
+
+// Angle in [-pi, pi] of a rotation about a unit axis, from its quaternion.
+btScalar SignedAngle(const btQuaternion& q, btVector3& axis) {
+    btVector3 v(q.x(), q.y(), q.z());
+    const btScalar s = v.length();
+    if (s < btScalar(1e-9)) {
+        axis = btVector3(1, 0, 0);
+        return 0;
+    }
+    axis = v / s;
+    btScalar angle = 2 * btAtan2(s, q.w());
+    if (angle > SIMD_PI) angle -= SIMD_2_PI;
+    return angle;
+}
+
+// The nearer end of [low, high] on the circle for an angle outside it, as
+// the limits themselves judge it.
+btScalar ClampOnCircle(btScalar angle, btScalar low, btScalar high) {
+    if (angle >= low && angle <= high) return angle;
+    const btScalar toLow = btFabs(btNormalizeAngle(angle - low));
+    const btScalar toHigh = btFabs(btNormalizeAngle(angle - high));
+    return toLow < toHigh ? low : high;
+}
+
+// The nearest relative rotation (B in A) that the joint's angular limits
+// allow; false when the rotation is within them already (the common case,
+// kept cheap).
+bool AllowedRotation(const JointProjection& p, const btMatrix3x3& relative, btMatrix3x3& allowed) {
+    if (!p.cone) {
+        // The 6-DOF joints' angles compose the inverse of B in A.
+        btVector3 angles = EulerAngles(relative.transpose(), p.order);
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (p.low[axis] > p.high[axis] || (angles[axis] >= p.low[axis] && angles[axis] <= p.high[axis])) continue;
+            angles[axis] = ClampOnCircle(angles[axis], p.low[axis], p.high[axis]);
+            inside = false;
+        }
+        if (inside) return false;
+        allowed = FromEulerAngles(angles, p.order).transpose();
+        return true;
+    }
+    // Twist about x, and the swing that tilts x, clamped each on its own.
+    btQuaternion q;
+    relative.getRotation(q);
+    btQuaternion twist(q.x(), 0, 0, q.w());
+    twist = twist.length2() > btScalar(1e-12) ? twist.normalized() : btQuaternion::getIdentity();
+    const btQuaternion swing = q * twist.inverse();
+    btVector3 axis;
+    const btScalar twistAngle = SignedAngle(twist, axis) * (axis.x() < 0 ? -1 : 1);
+    const btScalar clampedTwist = btClamped(twistAngle, -p.twistSpan, p.twistSpan);
+    btVector3 swingAxis;
+    const btScalar swingAngle = SignedAngle(swing, swingAxis);
+    btScalar y = swingAxis.y() * swingAngle, z = swingAxis.z() * swingAngle;
+    const btScalar tiny = btScalar(1e-6);
+    if (p.swingSpanY < tiny) y = 0;
+    if (p.swingSpanZ < tiny) z = 0;
+    const btScalar ry = p.swingSpanY < tiny ? 0 : y / p.swingSpanY, rz = p.swingSpanZ < tiny ? 0 : z / p.swingSpanZ;
+    const btScalar outside = ry * ry + rz * rz;
+    if (outside > 1) {
+        const btScalar shrink = 1 / btSqrt(outside);
+        y *= shrink;
+        z *= shrink;
+    }
+    const btVector3 allowedSwing(0, y, z);
+    const btScalar swingLength = allowedSwing.length();
+    const btQuaternion swingPart =
+        swingLength > tiny ? btQuaternion(allowedSwing / swingLength, swingLength) : btQuaternion::getIdentity();
+    allowed = btMatrix3x3(swingPart * btQuaternion(btVector3(1, 0, 0), clampedTwist));
+    return true;
+}
+
+btVector3 PointVelocity(const btRigidBody& body, const btVector3& point) {
+    return body.getLinearVelocity() + body.getAngularVelocity().cross(point - body.getCenterOfMassPosition());
+}
+
+}  // namespace
+
+void BulletWorld::PlanProjection(JointRecord& joint, const btTransform& frameConnected, const btTransform& frameOwner) {
+    JointProjection& p = joint.projection;
+    p = JointProjection{};
+    p.frameA = frameConnected;
+    p.frameB = frameOwner;
+    auto angles = [&p](float distance, float degrees) {
+        p.distance = btMax(btScalar(0), btScalar(distance));
+        p.angle = btMax(btScalar(0), btScalar(degrees) * SIMD_RADS_PER_DEG);
+    };
+    switch (joint.kind) {
+        case JointKind::Spring:
+            return;  // ropes stretch by design
+        case JointKind::Fixed: {
+            const auto& def = std::get<FixedJointDef>(joint.def);
+            p.enabled = p.rotation = true;
+            angles(def.projectionDistance, def.projectionAngle);
+            return;  // every axis locked, Euler order XYZ
+        }
+        case JointKind::Configurable: {
+            const auto& def = std::get<ConfigurableJointDef>(joint.def);
+            p.enabled = def.projectionMode == JointProjectionMode::PositionAndRotation;
+            p.rotation = p.enabled;
+            angles(def.projectionDistance, def.projectionAngle);
+            p.linear[0] = def.xMotion;
+            p.linear[1] = def.yMotion;
+            p.linear[2] = def.zMotion;
+            p.linearLimit = btMax(btScalar(0), btScalar(def.linearLimit));
+            ProjectionRanges(def, p);
+            return;
+        }
+        case JointKind::Character: {
+            const auto& def = std::get<CharacterJointDef>(joint.def);
+            p.enabled = def.enableProjection;
+            p.rotation = p.enabled;
+            angles(def.projectionDistance, def.projectionAngle);
+            p.cone = true;
+            p.twistSpan = btFabs(btScalar(def.highTwistLimit - def.lowTwistLimit)) * SIMD_RADS_PER_DEG / 2;
+            p.swingSpanY = btMax(btScalar(0), btScalar(def.swing1Limit) * SIMD_RADS_PER_DEG);
+            p.swingSpanZ = btMax(btScalar(0), btScalar(def.swing2Limit) * SIMD_RADS_PER_DEG);
+            return;
+        }
+    }
+}
+
+// The joint trees: a world or kinematic side holds its tree; a tree without
+// one is held at its heaviest body, the trunk that every rope on it pulls
+// through the joints. (Held at a roped limb instead, the trunk follows the
+// limb's rope by projection alone: measured on the levels, more joints open
+// and more swings go wild.) Joints that close a loop are left to the solver.
+void BulletWorld::OrderProjection() {
+    _projectionDirty = false;
+    _projectionOrder.clear();
+    struct Edge {
+        JointRecord* joint;
+        uint32_t owner, connected;  // body handles, 0 for the world
+    };
+    // A world without projecting joints (most tests and tools) allocates nothing here.
+    const bool any = std::any_of(_joints.begin(), _joints.end(), [](const auto& joint) {
+        return joint && joint->constraint && joint->projection.enabled;
+    });
+    if (!any) return;
+    std::vector<Edge> edges;
+    for (auto& joint : _joints) {
+        if (!joint || !joint->constraint || joint->kind == JointKind::Spring) continue;
+        const JointDef& common = Common(joint->def);
+        edges.push_back({joint.get(), common.body.value, common.connectedBody.value});
+    }
+    const size_t nodes = _bodies.size() + 1;
+    auto movable = [this](uint32_t node) {
+        const BodyRecord* body = FindBody(node);
+        return body && body->inWorld && !body->def.isKinematic;
+    };
+    std::vector<char> visited(nodes, 0);
+    std::vector<uint32_t> queue;
+    auto grow = [&](size_t from) {
+        for (size_t next = from; next < queue.size(); ++next) {
+            const uint32_t node = queue[next];
+            for (const Edge& e : edges) {
+                const bool fromConnected = e.connected == node && e.owner != node;
+                if (!fromConnected && e.owner != node) continue;
+                const uint32_t other = fromConnected ? e.owner : e.connected;
+                if (visited[other] || !movable(other)) continue;
+                visited[other] = 1;
+                queue.push_back(other);
+                if (e.joint->projection.enabled) _projectionOrder.emplace_back(e.joint, fromConnected);
+            }
+        }
+    };
+    // Trees held by the world or a kinematic body first.
+    for (uint32_t node = 0; node < nodes; ++node)
+        if (!movable(node)) {
+            visited[node] = 1;
+            queue.push_back(node);
+        }
+    grow(0);
+    // Then each free tree from its heaviest body.
+    std::vector<uint32_t> members;
+    for (const Edge& e : edges) {
+        const uint32_t start = movable(e.owner) && !visited[e.owner] ? e.owner : e.connected;
+        if (visited[start] || !movable(start)) continue;
+        members.assign(1, start);
+        std::vector<char> seen(nodes, 0);
+        seen[start] = 1;
+        for (size_t next = 0; next < members.size(); ++next)
+            for (const Edge& f : edges) {
+                const uint32_t node = members[next];
+                if (f.owner != node && f.connected != node) continue;
+                const uint32_t other = f.owner == node ? f.connected : f.owner;
+                if (!seen[other] && movable(other)) {
+                    seen[other] = 1;
+                    members.push_back(other);
+                }
+            }
+        std::sort(members.begin(), members.end());
+        uint32_t root = members.front();
+        for (uint32_t m : members) {
+            if (FindBody(m)->def.mass > FindBody(root)->def.mass) root = m;
+        }
+        visited[root] = 1;
+        const size_t from = queue.size();
+        queue.push_back(root);
+        grow(from);
+    }
+}
+
+void BulletWorld::ProjectJoint(const JointRecord& joint, bool moveOwner) {
+    btTypedConstraint& constraint = *joint.constraint;
+    if (!constraint.isEnabled()) return;
+    btRigidBody& a = constraint.getRigidBodyA();
+    btRigidBody& b = constraint.getRigidBodyB();
+    btRigidBody& child = moveOwner ? b : a;
+    const btRigidBody& parent = moveOwner ? a : b;
+    if (child.isStaticOrKinematicObject() || child.getActivationState() == ISLAND_SLEEPING) return;
+    const JointProjection& p = joint.projection;
+
+    btTransform moved = child.getCenterOfMassTransform();
+    btTransform ta = a.getCenterOfMassTransform() * p.frameA;
+    btTransform tb = b.getCenterOfMassTransform() * p.frameB;
+    if (!Finite(ta.getOrigin()) || !Finite(tb.getOrigin())) return;
+    bool changed = false, placed = false;
+    btVector3 linear = child.getLinearVelocity();
+    btVector3 angular = child.getAngularVelocity();
+
+    // Past the projection distance or angle the child is moved back; past the
+    // joint at all, its velocity that opens the joint further is taken out.
+    // That is the drift a solver short of convergence leaves in a limb pulled
+    // against its joint: without it a stretched puppet never comes to rest.
+    constexpr btScalar Tiny = btScalar(1e-5);
+    btMatrix3x3 allowed;
+    if (p.rotation && AllowedRotation(p, ta.getBasis().transpose() * tb.getBasis(), allowed)) {
+        // The turn that takes the child about its own anchor onto the allowed rotation.
+        const btMatrix3x3 target = moveOwner ? ta.getBasis() * allowed : tb.getBasis() * allowed.transpose();
+        const btTransform& own = moveOwner ? tb : ta;
+        const btMatrix3x3 turn = target * own.getBasis().transpose();
+        btQuaternion undone;
+        turn.transpose().getRotation(undone);
+        btVector3 axis;
+        btScalar off = SignedAngle(undone, axis);
+        if (off < 0) {
+            off = -off;
+            axis = -axis;
+        }
+        if (off > Tiny) {
+            if (off > p.angle) {
+                placed = true;
+                const btVector3 pivot = own.getOrigin();
+                moved.setOrigin(pivot + turn * (moved.getOrigin() - pivot));
+                moved.setBasis(turn * moved.getBasis());
+                (moveOwner ? tb : ta).setBasis(target);
+            }
+            const btScalar opening = (angular - parent.getAngularVelocity()).dot(axis);
+            if (opening > 0) angular -= axis * opening;
+            changed = true;
+        }
+    }
+
+    // Where the owner's anchor may be in A's frame: locked axes at 0, limited within the limit.
+    const btVector3 local = ta.getBasis().transpose() * (tb.getOrigin() - ta.getOrigin());
+    btVector3 within = local;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p.linear[axis] == JointMotion::Locked) within[axis] = 0;
+        else if (p.linear[axis] == JointMotion::Limited)
+            within[axis] = btClamped(local[axis], -p.linearLimit, p.linearLimit);
+    }
+    const btVector3 error = ta.getBasis() * (local - within);  // the owner's anchor past where it may be
+    const btScalar gap = error.length();
+    if (gap > Tiny) {
+        const btVector3 closing = moveOwner ? -error : error;  // moves the child back onto the joint
+        if (gap > p.distance) {
+            moved.setOrigin(moved.getOrigin() + closing);
+            placed = true;
+        }
+        const btVector3 away = -closing / gap;  // the child's anchor moving this way opens the joint
+        const btVector3 childAnchor = moveOwner ? tb.getOrigin() : ta.getOrigin();
+        const btVector3 parentAnchor = moveOwner ? ta.getOrigin() : tb.getOrigin();
+        const btScalar opening = (linear + angular.cross(childAnchor - child.getCenterOfMassPosition()) -
+                                  PointVelocity(parent, parentAnchor))
+                                     .dot(away);
+        if (opening > 0) linear -= away * opening;
+        changed = true;
+    }
+    if (!changed || !Finite(linear) || !Finite(angular)) return;
+    child.setLinearVelocity(linear);
+    child.setAngularVelocity(angular);
+    if (!placed || !Finite(moved.getOrigin())) return;
+    child.setCenterOfMassTransform(moved);
+    _world->updateSingleAabb(&child);
+}
+
+void BulletWorld::BeforeIntegration() {
+    for (auto& record : _bodies) {
+        if (!record || !record->inWorld || record->def.isKinematic) continue;
+        const btScalar limit = record->def.maxAngularSpeed;
+        if (!(limit > 0) || !std::isfinite(limit)) continue;
+        btRigidBody& body = *record->body;
+        const btVector3& w = body.getAngularVelocity();
+        const btScalar speed2 = w.length2();
+        if (speed2 > limit * limit) body.setAngularVelocity(w * (limit / btSqrt(speed2)));
+    }
+}
+
+void BulletWorld::AfterIntegration() {
+    if (_projectionDirty) OrderProjection();
+    for (const auto& [joint, moveOwner] : _projectionOrder) ProjectJoint(*joint, moveOwner);
+}
+
+}  // namespace Engine::BulletPhysics
