@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
     if (auto dir = cl.Get("data-dir")) app.SetPersistentDataPath(*dir);
     Sdk::ApplyProgramOptions(cl);
     if (auto assets = cl.Get("assets")) SetAssetsRoot(*assets);
+    // play and game run in an application of their own, set up the same way.
+    SetRunOptions(cl.Get("data-dir", ""), [&cl] { Sdk::ApplyProgramOptions(cl); });
 
     int status = 0;
     if (command == "validate") {
