@@ -5,7 +5,7 @@
 // level on stage within this component's start.
 
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"

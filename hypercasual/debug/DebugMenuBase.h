@@ -8,7 +8,6 @@
 // resolution text every 64th frame.
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
