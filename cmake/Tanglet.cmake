@@ -76,6 +76,8 @@ function(tanglet_test name dir)
   target_compile_definitions(${name} PRIVATE
     TANGLET_TEST_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
     TANGLET_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  # Every case includes the test framework: parsed once per binary.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set(extra)
   if(ARG_GL)
     set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
