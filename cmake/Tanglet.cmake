@@ -76,8 +76,10 @@ function(tanglet_test name dir)
   target_compile_definitions(${name} PRIVATE
     TANGLET_TEST_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
     TANGLET_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-  # Every case includes the test framework: parsed once per binary.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Every case includes the test framework: parsed once per binary. Only
+  # GoogleTest: no case uses gmock, and a precompiled header twice the size
+  # costs every source more to load than gmock would save.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   set(extra)
   if(ARG_GL)
     set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
