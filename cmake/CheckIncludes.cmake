@@ -7,6 +7,10 @@
 # Bullet in engine/physics/bullet, GL in engine/render/gl, SDL in
 # engine/platform/sdl, OpenAL in engine/audio/openal. Folders that belong to
 # no target (apps, tools, bench) may include any engine header.
+#
+# No header includes engine/core/FieldTraits.h: it carries the field bodies
+# and the whole JSON library, which only the sources that register a type or
+# read a record need (headers see JSON through json_fwd.hpp).
 
 cmake_minimum_required(VERSION 3.25)
 include(${MANIFEST})
@@ -72,6 +76,9 @@ foreach(f ${files})
   foreach(line ${lines})
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
       set(header ${CMAKE_MATCH_1})
+      if(header STREQUAL "engine/core/FieldTraits.h" AND f MATCHES "\\.h$")
+        string(APPEND problems "${f}: #include \"${header}\" in a header; only sources include the field bodies\n")
+      endif()
       if(owner)
         owner_of("${header}" target LIBRARIES)
         if(target AND NOT target IN_LIST VISIBLE_${owner})

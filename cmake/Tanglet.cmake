@@ -35,13 +35,14 @@ function(tanglet_add_include_check)
   add_test(NAME IncludeCheck.LayersAndBackends
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DMANIFEST=${CMAKE_BINARY_DIR}/tanglet-targets.cmake
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake)
-  # The check itself must catch a planted upward include.
+  # The check itself must catch a planted upward include, a backend header
+  # outside its folder and a header that includes the field bodies.
   add_test(NAME IncludeCheck.FailsOnAnUpwardInclude
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/tests/data/include-check
             -DMANIFEST=${CMAKE_SOURCE_DIR}/tests/data/include-check/targets.cmake
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake)
   set_tests_properties(IncludeCheck.FailsOnAnUpwardInclude PROPERTIES
-    PASS_REGULAR_EXPRESSION "engine/core/Bad.h: #include \"engine/render/Camera.h\" reaches tanglet_render, which tanglet_core does not link.*engine/core/Bad.h: <SDL2/SDL.h> is a backend header")
+    PASS_REGULAR_EXPRESSION "engine/core/Bad.h: #include \"engine/render/Camera.h\" reaches tanglet_render, which tanglet_core does not link.*engine/core/Bad.h: <SDL2/SDL.h> is a backend header.*engine/core/BadFields.h: #include \"engine/core/FieldTraits.h\" in a header")
 endfunction()
 
 function(tanglet_library name dir)
@@ -83,6 +84,10 @@ function(tanglet_test name dir)
   target_compile_definitions(${name} PRIVATE
     TANGLET_TEST_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
     TANGLET_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  # Every case includes the test framework: parsed once per binary. Only
+  # GoogleTest: no case uses gmock, and a precompiled header twice the size
+  # costs every source more to load than gmock would save.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   set(extra)
   if(ARG_GL)
     set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")

@@ -4,17 +4,28 @@
 // and what a run may add: the player bot, an input recording or replay, a
 // screenshot at a game time, a frame or level limit. At the end it prints the
 // simulation's state hash. Programs parse their options into Settings and
-// call Run.
+// call Run; a host that owns the frame loop (a browser) makes a session,
+// Starts it, drives Frame and Finishes it.
 
+#include "engine/core/Ref.h"
 #include "game/AutoPlayer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace Engine {
+class RunLoop;
+}
+
 namespace Tanglet {
+
+class GameManager;
+class InputRecording;
 
 class GameSession {
 public:
@@ -51,8 +62,26 @@ public:
         std::vector<AutoPlayer::Bought> bought;    // with --autoplay --buy
     };
 
+    explicit GameSession(Settings settings);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // The window, the runtime and the scene, then what the settings add.
+    // False, after saying why on stderr, when the run cannot start; Finish
+    // then gives the failure.
+    bool Start();
+    // One frame of the run; false once it is over (nothing to run then).
+    bool Frame();
+    // The end of the run: its report lines and the state hash; then the
+    // window, the runtime and the application go. Once per session.
+    Outcome Finish();
+    // The run's loop, for a host that drives it (null before Start).
+    Engine::RunLoop* Loop() const { return _run.get(); }
+
     // Runs to the end; the exit status.
     static int Run(const Settings& settings) { return Play(settings).status; }
+    // Start, the frames until the end, Finish.
     static Outcome Play(const Settings& settings);
     // Whether a display is there to open a window on (or the environment
     // asks for the offscreen driver, which needs none).
@@ -62,6 +91,26 @@ public:
     // being made. Call with the run's runtime current.
     static void PrefetchFirstFrame();
     static constexpr const char* kInterfaceAtlas = "UI/Atlas";
+
+private:
+    bool Done();
+    void AfterFrame();
+
+    Settings _settings;
+    bool _headless = false;
+    bool _started = false;
+    int _status = 0;
+    std::chrono::steady_clock::time_point _startedAt;
+    std::unique_ptr<Engine::RunLoop> _run;
+    std::unique_ptr<InputRecording> _recording;
+    uint64_t _replayFrames = 0;
+    bool _replaying = false;
+    std::unique_ptr<AutoPlayer> _bot;
+    Engine::Ref<GameManager> _gameManager;
+    long _frameLimit = -1;
+    double _gameTimeLimit = -1.0;
+    bool _shotFrame = false;
+    bool _shotTaken = false;
 };
 
 }  // namespace Tanglet

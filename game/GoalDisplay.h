@@ -4,7 +4,7 @@
 // game time.
 
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/InputEvent.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"

@@ -161,8 +161,11 @@ std::vector<uint8_t> PlayData::Encode(int32_t prefix) const {
     const std::string text = ToJson();
     const std::vector<uint8_t> body =
         XOR(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), fileKey);
-    std::vector<uint8_t> out(p.begin(), p.end());
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized once and copied into: growing a vector made from the 4-byte
+    // array trips a false -Warray-bounds alarm of GCC 12's optimizer.
+    std::vector<uint8_t> out(p.size() + body.size());
+    std::copy(p.begin(), p.end(), out.begin());
+    std::copy(body.begin(), body.end(), out.begin() + static_cast<std::ptrdiff_t>(p.size()));
     return out;
 }
 

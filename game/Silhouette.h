@@ -7,7 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"

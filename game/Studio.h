@@ -4,7 +4,7 @@
 // material setting chosen at start.
 
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Silhouette.h"

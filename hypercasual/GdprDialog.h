@@ -6,7 +6,6 @@
 // and destroyed after.
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Task.h"
 #include "engine/ui/Button.h"

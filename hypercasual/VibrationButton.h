@@ -4,7 +4,6 @@
 // itself; the owner passes the state on (to SystemService::SetEnableVibration).
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -17,7 +17,35 @@ std::filesystem::path& AssetsRoot() {
     static std::filesystem::path root;
     return root;
 }
+struct RunOptions {
+    std::string dataDir;
+    std::function<void()> configure;
+};
+RunOptions& ProgramRunOptions() {
+    static RunOptions options;
+    return options;
+}
 }  // namespace
+
+void SetRunOptions(std::string dataDir, std::function<void()> configure) {
+    ProgramRunOptions() = {std::move(dataDir), std::move(configure)};
+}
+
+Engine::RunLoop::Settings AuthorRun(const std::string& program, bool headless, const std::string& device,
+                                    float headlessStep) {
+    Engine::RunLoop::Settings run;
+    run.program = program;
+    run.title = "Tanglet author";
+    run.application.isEditor = true;
+    run.dataDir = ProgramRunOptions().dataDir;
+    run.configure = ProgramRunOptions().configure;
+    run.runtime = RuntimeOptions();
+    run.runtime.simulatedRealTime = headless;
+    run.display = {Engine::DeviceProfiles::Find(device), headless};
+    run.fixedDelta = headless ? headlessStep : 0.0f;
+    run.paced = !headless;
+    return run;
+}
 
 void SetAssetsRoot(std::filesystem::path root) { AssetsRoot() = std::move(root); }
 

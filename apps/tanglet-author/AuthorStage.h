@@ -3,10 +3,12 @@
 // (game/Playlist.h): where its runtimes read their resources.
 
 #include "engine/core/Runtime.h"
+#include "engine/platform/RunLoop.h"
 #include "game/Playlist.h"
 #include "game/Stage.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,15 @@ using Tanglet::LevelReports;
 // the checkout's assets folder).
 void SetAssetsRoot(std::filesystem::path root);
 Engine::Runtime::Options RuntimeOptions();
+// The data folder ("" : the default one) and what the program's options set
+// once an application is current, for the runs of the windowed commands.
+void SetRunOptions(std::string dataDir, std::function<void()> configure);
+// A run of a windowed command (play, game) as the authoring environment: its
+// application, its assets, a window of the device or the offscreen surface;
+// headless runs step `headlessStep` seconds a frame unpaced, windows follow
+// the wall clock.
+Engine::RunLoop::Settings AuthorRun(const std::string& program, bool headless, const std::string& device,
+                                    float headlessStep);
 
 inline std::shared_ptr<Engine::Template> LoadLevelTemplate(const std::string& level) {
     return Playlist::LoadLevelTemplate(level);

@@ -6,16 +6,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/InputEvent.h"
 #include "engine/core/Log.h"
-#include "engine/core/PreferenceStore.h"
 #include "engine/core/QuitSignals.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/platform/DeviceProfile.h"
 #include "engine/platform/PlatformSystem.h"
-#include "engine/platform/ProgramStartup.h"
 #include "engine/platform/RunLoop.h"
-#include "engine/platform/UiBridge.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -66,28 +60,22 @@ int RunGame(const GameOptions& options) {
             return 1;
         }
     }
-    Application& app = Application::Current();
-    PlayData::ResetFilePath();
-    PreferenceStore::Open(app.PersistentDataPath());
+    RunLoop::Settings settings = AuthorRun("game", options.headless, options.device, kHeadlessStep);
+    settings.configure = [configure = settings.configure] {
+        PlayData::ResetFilePath();
+        if (configure) configure();
+    };
+    RunLoop run(std::move(settings));
+    if (!run.Open()) return 1;
     int status = 0;
     {
-        Runtime::Options runtimeOptions = RuntimeOptions();
-        runtimeOptions.simulatedRealTime = options.headless;
-        Runtime runtime(runtimeOptions);
-        Time::SetTargetFrameRate(60);
-        UI::UiBridge uiBridge;
-        if (!ProgramStartup::SetUpScreen({DeviceProfiles::Find(options.device), options.headless}, "game", true,
-                                         "Tanglet author")) {
-            PreferenceStore::Close();
-            return 1;
-        }
         RenderSystem::Current().SetDrawingFrames(!options.headless);
         Scene* scene = SceneManager::LoadScene("Main");
         GameManager* found = scene ? GameManager::FindIn(*scene) : nullptr;
         if (!found) {
+            const std::filesystem::path& root = run.GetSettings().runtime.assetsRoot;
             fmt::print(stderr, "game: the scene \"Main\" with the game could not be loaded from {}\n",
-                       runtimeOptions.assetsRoot.empty() ? "the assets" : runtimeOptions.assetsRoot.string());
-            PreferenceStore::Close();
+                       root.empty() ? "the assets" : root.string());
             return 1;
         }
         SceneManager::SetActiveScene(scene);
@@ -133,7 +121,6 @@ int RunGame(const GameOptions& options) {
             if (event.type != InputEventType::KeyDown) return;
             LevelEditor* e = editor();
             switch (event.key) {
-                case Key::Escape: Application::Current().Quit(0); break;
                 case 'e': setEditMode(!(e && e->inEditMode())); break;
                 case 's': save(); break;
                 case 'n':
@@ -148,10 +135,11 @@ int RunGame(const GameOptions& options) {
 
         InputRecording recording;
         if (replay) recording.StartReplay(replay->entries);
-        uint64_t frame = 0;
         std::string onStage;
-        auto afterFrame = [&] {
-            ++frame;
+        const long frames = replay ? static_cast<long>(replay->frames) : options.frames;
+        if (options.headless) run.keepGoing = [&] { return static_cast<long>(run.Frames()) < frames; };
+        run.beforeFrame = [&] { recording.BeforeFrame(run.Frames()); };
+        run.afterFrame = [&] {
             // Edit mode from the start needs the level the first frame puts on stage.
             if (editPending && editor() && editor()->LevelInstance()) {
                 editPending = false;
@@ -161,18 +149,8 @@ int RunGame(const GameOptions& options) {
                 onStage = gm->CurrentLevel()->GetGameObject().Name();
                 fmt::print("game: level {} ({}) on stage\n", gm->CurrentLevelIndex(), onStage);
             }
-            return !Application::Current().IsQuitRequested();
         };
-        if (options.headless) {
-            const long frames = replay ? static_cast<long>(replay->frames) : options.frames;
-            for (long i = 0; i < frames; ++i) {
-                recording.BeforeFrame(frame);
-                runtime.Frame(kHeadlessStep);
-                if (!afterFrame()) break;
-            }
-        } else {
-            RunLoop(runtime, afterFrame);
-        }
+        run.Run();
         PlatformSystem::Current().RemoveInputListener(token);
         if (editPending) {
             fmt::print(stderr, "game: no level came on stage to edit\n");
@@ -180,9 +158,8 @@ int RunGame(const GameOptions& options) {
         }
         if (saveFailed) status = 1;
         if (const int signal = QuitSignals::Received()) fmt::print(stderr, "game: stopped by signal {}\n", signal);
-        if (app.IsQuitRequested() && status == 0) status = app.ExitCode();
+        if (run.App().IsQuitRequested() && status == 0) status = run.App().ExitCode();
     }
-    PreferenceStore::Close();
     return status;
 }
 

@@ -50,7 +50,8 @@ constexpr const char* kUsage =
     "  validate TABLE|LEVEL    play every level of the table (or one level) headless and check it;\n"
     "                          exit 1 on failure (--jobs N: worker processes, default one per core)\n"
     "  render LEVEL --out PNG  screenshot of the level at its start (--goal: at its goal pose)\n"
-    "  game                    the whole game with the level editor (--table, --setting; --headless)\n"
+    "  game                    the whole game with the level editor (--table, --setting, --edit;\n"
+    "                          --headless with --frames N or --replay FILE)\n"
     "                          keys: E edit mode (click a body: new rope; drag an anchor), S save the\n"
     "                          level as its design (--out FILE), N/P next/previous level, Esc quit\n"
     "  save LEVEL              write the level back as its design (default tools/levels/<name>.json;\n"
@@ -164,8 +165,8 @@ int main(int argc, char** argv) {
         .Flag("edit", "game: start in edit mode")
         .Value("replay", "FILE", "game --headless: feed the input events of FILE back at their frames")
         .Flag("goal", "render: show the goal pose instead of the start")
-        .Value("frames", "N", "play --headless: frames to run (default 300)")
-        .Value("setting", "NAME", "play, render, sheet: material setting (default: OutlinePink)")
+        .Value("frames", "N", "play, game --headless: frames to run (default 300)")
+        .Value("setting", "NAME", "play, render, sheet, game: material setting (default: OutlinePink; game: the A/B test's)")
         .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)")
         .Value("jobs", "N", "validate: worker processes (default: one per core; 1: in this process)")
         .Value("json", "FILE", "validate: also write every level's figures and verdict to FILE as JSON");
@@ -219,6 +220,8 @@ int main(int argc, char** argv) {
     if (auto dir = cl.Get("data-dir")) app.SetPersistentDataPath(*dir);
     Sdk::ApplyProgramOptions(cl);
     if (auto assets = cl.Get("assets")) SetAssetsRoot(*assets);
+    // play and game run in an application of their own, set up the same way.
+    SetRunOptions(cl.Get("data-dir", ""), [&cl] { Sdk::ApplyProgramOptions(cl); });
 
     int status = 0;
     if (command == "generate") {

@@ -4,9 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
-#include "engine/platform/DeviceProfile.h"
 #include "engine/core/InputEvent.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/platform/RunLoop.h"
@@ -15,12 +13,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/platform/ProgramStartup.h"
-#include "engine/platform/UiBridge.h"
 #include "game/DeadlockRestart.h"
 #include "game/LevelTable.h"
 #include "game/Playlist.h"
 #include "game/Rope.h"
+#include "game/UserInput.h"
 
 #include <fmt/format.h>
 
@@ -45,20 +42,35 @@ UI::Text& MakeLabel(Transform& canvas, const char* name, Vector2 anchor, float h
     text.SetFontSize(fontSize);
     text.SetAlignment(TextAlignment::MiddleCenter);
     text.SetColor({0.3f, 0.18f, 0.28f, 1.0f});
+    // The labels span the screen's width: a stroke may start over them.
+    text.SetRaycastTarget(false);
     return text;
 }
+
+// The strokes the event system hands the level's cutting surface, as on the
+// game's stage: each drag step cuts from the last point to this one.
+class StrokeCutter final : public UserInput::IReceiver {
+public:
+    explicit StrokeCutter(AuthorStage& stage) : _stage(stage) {}
+    void OnPointerDown(const Vector3& position) override { _from = position; }
+    void OnDrag(const Vector3& position) override {
+        if (_from && _stage.GetLevel()) _stage.GetLevel()->Cut(*_from, position);
+        _from = position;
+    }
+    void OnPointerUp(const Vector3&) override { _from.reset(); }
+
+private:
+    AuthorStage& _stage;
+    std::optional<Vector3> _from;
+};
 
 }  // namespace
 
 int Play(const PlayOptions& options) {
-    Runtime::Options runtimeOptions = RuntimeOptions();
-    runtimeOptions.simulatedRealTime = options.headless;
-    Runtime runtime(runtimeOptions);
-    Time::SetTargetFrameRate(60);
-    UI::UiBridge uiBridge;
-    if (!ProgramStartup::SetUpScreen({DeviceProfiles::Find(options.device), options.headless}, "play", true,
-                                     "Tanglet author"))
-        return 1;
+    RunLoop::Settings settings = AuthorRun("play", options.headless, options.device, kHeadlessStep);
+    settings.openPreferences = false;
+    RunLoop run(std::move(settings));
+    if (!run.Open()) return 1;
 
     Playlist playlist(options.level);
     AuthorStage stage(options.materialSetting);
@@ -108,50 +120,37 @@ int Play(const PlayOptions& options) {
         Log::Info("play: {} {} at {:.2f} s (progress {:.2f})", name, what, Time::GameTime(), stage.Reports().progress);
     };
 
-    std::optional<Vector2> dragFrom;
+    StrokeCutter cutter(stage);
+    auto* surface = new GameObject("Cutting Surface");
+    surface->AddComponent<UserInput>().Initialize(&cutter);
     const int token = PlatformSystem::Current().AddInputListener([&](const InputEvent& e) {
-        switch (e.type) {
-            case InputEventType::PointerDown: dragFrom = e.position; break;
-            case InputEventType::PointerMove:
-                if (dragFrom && e.pressed && stage.GetLevel()) {
-                    stage.GetLevel()->Cut(Vector3(*dragFrom, 0.0f), Vector3(e.position, 0.0f));
-                    dragFrom = e.position;
-                }
-                break;
-            case InputEventType::PointerUp: dragFrom.reset(); break;
-            case InputEventType::KeyDown:
-                if (e.key == Key::Escape) Application::Current().Quit(0);
-                if (e.key == 'r') requestLoad();
-                if (e.key == 'n' || e.key == 'p') {
-                    playlist.Step(e.key == 'n' ? 1 : -1);
-                    requestLoad();
-                }
-                break;
-            default: break;
+        if (e.type != InputEventType::KeyDown) return;
+        if (e.key == 'r') requestLoad();
+        if (e.key == 'n' || e.key == 'p') {
+            playlist.Step(e.key == 'n' ? 1 : -1);
+            requestLoad();
         }
     });
 
-    auto afterFrame = [&] {
+    run.beforeFrame = [&] {
         if (loadPending) load();
         status.SetText(fmt::format("{}   progress {:.0f}%", message, stage.Reports().progress * 100.0f));
-        // A scripted run has nothing to do without its level.
-        return !Application::Current().IsQuitRequested() && !(options.headless && loadFailed);
     };
-    afterFrame();
     if (options.headless) {
+        // A scripted run has nothing to do without its level.
+        run.keepGoing = [&] { return static_cast<long>(run.Frames()) < options.frames && !loadFailed; };
         // Scripted: one surplus rope a second, in the level's order.
-        for (long frame = 0; frame < options.frames && afterFrame(); ++frame) {
-            runtime.Frame(kHeadlessStep);
-            if (frame % 50 == 25 && stage.GetLevel())
+        run.afterFrame = [&] {
+            if ((run.Frames() - 1) % 50 == 25 && stage.GetLevel())
                 for (const Ref<Rope>& rope : stage.GetLevel()->SurplusRopes())
                     if (rope && !rope->HasBeenCut()) {
                         stage.CutRope(*rope);
                         break;
                     }
-        }
-    } else {
-        RunLoop(runtime, afterFrame);
+        };
     }
+    run.beforeFrame();
+    run.Run();
     PlatformSystem::Current().RemoveInputListener(token);
     if (options.headless && !options.screenshot.empty()) {
         const Bitmap shot = RenderSystem::Current().CaptureScreen();

@@ -1,5 +1,6 @@
 #pragma once
-// The level in a window, cut with the mouse: every drag step becomes
+// The level in a window, cut with the mouse: the strokes the UI event system
+// gives the cutting surface, as in the game; every drag step becomes
 // Level.Cut(start, end). Completion, wrong cuts, deadlock and progress show
 // on screen and go to the log. R restarts, N and P go to the next and the
 // previous level of the table (Gimmick_50 unless the level names another).

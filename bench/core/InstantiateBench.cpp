@@ -3,7 +3,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/FieldTraits.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

@@ -183,8 +183,14 @@ std::string CommandLine::FolderProblem(const std::string& folder, bool writable)
 std::string CommandLine::SharedFolderProblem() const {
     if (auto assets = Get("assets"))
         if (std::string p = FolderProblem(*assets, false); !p.empty()) return "the assets folder " + p;
-    if (auto data = Get("data-dir"))
+    if (auto data = Get("data-dir")) {
+        // A data folder that is not there yet is a first launch: it is made.
+        std::error_code ec;
+        if (std::filesystem::status(*data, ec).type() == std::filesystem::file_type::not_found &&
+            !std::filesystem::create_directories(*data, ec) && ec)
+            return fmt::format("the data folder {} cannot be made: {}", *data, ec.message());
         if (std::string p = FolderProblem(*data, true); !p.empty()) return "the data folder " + p;
+    }
     return {};
 }
 

@@ -48,7 +48,8 @@ public:
 
     // What is wrong with --assets and --data-dir, or "" when nothing is: the
     // resources root must be a folder; the data folder must be a folder this
-    // process may write in. Programs print it and exit with status 1.
+    // process may write in, and is made (with its parents) when it does not
+    // exist yet. Programs print it and exit with status 1.
     std::string SharedFolderProblem() const;
     // What is wrong with `folder` as a folder to read (or also to write), or "".
     static std::string FolderProblem(const std::string& folder, bool writable);

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/JsonText.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/FieldTraits.h"
 
 #include <cmath>
 #include <limits>

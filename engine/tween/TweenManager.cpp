@@ -184,7 +184,7 @@ void TweenManager::ApplyValue(Record& r, double position) {
     }
 }
 
-bool TweenManager::Render(Record& r, double time) {
+bool TweenManager::RenderRecord(Record& r, double time) {
     const double local = time - r.delay;
     if (local < 0) return false;
     if (!r.started) Startup(r);
@@ -249,7 +249,7 @@ void TweenManager::MoveTimeline(Record& sequence, double position) {
                 if (child.isCallback) {
                     Invoke(child.action);
                 } else {
-                    Render(child, 0);
+                    RenderRecord(child, 0);
                     if (sequence.alive) Invoke(child.onComplete);
                 }
             }
@@ -262,7 +262,7 @@ void TweenManager::MoveTimeline(Record& sequence, double position) {
             Rewind(child);  // went back before its start
             continue;
         }
-        const bool ended = Render(child, now);
+        const bool ended = RenderRecord(child, now);
         if (!sequence.alive) return;
         if (ended && !child.completeReached) {
             child.completeReached = true;
@@ -299,7 +299,7 @@ void TweenManager::GotoEnd(Record& r) {
     if (!r.started) Startup(r);
     const double length = r.duration;
     if (r.loops >= 0 || length <= 0) {
-        Render(r, r.delay + length * std::max(1, r.loops));
+        RenderRecord(r, r.delay + length * std::max(1, r.loops));
         return;
     }
     const double local = std::max(0.0, r.elapsed - r.delay);
@@ -371,7 +371,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         }
         r.elapsed += r.ignoreTimeScale ? unscaledDelta : scaledDelta;
         try {
-            if (Render(r, r.elapsed) && r.alive) {
+            if (RenderRecord(r, r.elapsed) && r.alive) {
                 if (!r.isSequence) Invoke(r.action);
                 if (r.alive) Invoke(r.onComplete);
                 Discard(r);

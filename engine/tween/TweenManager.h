@@ -123,7 +123,7 @@ private:
     TweenId IdOf(uint32_t slot);
 
     // The timeline engine (TweenManager.cpp).
-    bool Render(Record& r, double time);
+    bool RenderRecord(Record& r, double time);
     void Goto(Record& r, int64_t cycle, double position);
     void ApplyValue(Record& r, double position);
     void MoveTimeline(Record& sequence, double position);

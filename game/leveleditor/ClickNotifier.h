@@ -5,7 +5,7 @@
 // main camera.
 
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/PointerEvents.h"

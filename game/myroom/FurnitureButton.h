@@ -5,7 +5,7 @@
 // goes to the manager.
 
 #include "engine/core/Component.h"
-#include "engine/core/RefTraits.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"

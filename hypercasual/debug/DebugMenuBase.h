@@ -13,7 +13,6 @@
 // switches than fit, Prev and More page through them.
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"

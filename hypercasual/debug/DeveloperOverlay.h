@@ -6,7 +6,6 @@
 // the hub; it draws only while shown and only where there is a renderer.
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/core/InputEvent.h"
 

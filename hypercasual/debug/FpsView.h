@@ -6,7 +6,6 @@
 // not, and writes its text only while shown.
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Text.h"
 

@@ -30,7 +30,10 @@ bool FirebaseWrapper::LoadCachedRemoteConfig() {
         Engine::Log::Info("{}: removed {} temporary file(s) of an interrupted write", _remoteConfigCachePath, leftovers);
     const Engine::FileTextResult read = Engine::AtomicFile::ReadAllText(_remoteConfigCachePath);
     if (!read) {
-        if (read.notFound) Engine::Log::Warning(read.error);
+        // No cache yet is what every first start sees: a note, not a warning.
+        if (read.notFound)
+            Engine::Log::Info("{}: no remote configuration cached yet; it stays empty until the first fetch",
+                              _remoteConfigCachePath);
         else Engine::Log::Exception(std::runtime_error(read.error));
         return false;
     }

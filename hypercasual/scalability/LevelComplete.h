@@ -3,7 +3,6 @@
 // the moment the component starts.
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/ui/Image.h"
 

@@ -11,7 +11,6 @@
 #include "hypercasual/scalability/debug/HiddenCommand.h"
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 
 #include "sdk/mediation/MediationTypes.h"

@@ -6,9 +6,10 @@
 // (an engine system); every call goes to the SDK journal ("attribution")
 // with tokens and ad unit ids masked. The last records stay inspectable.
 
-#include "engine/core/FieldTraits.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/TypeInfo.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <deque>

@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "sdk/common/SimulatorSettings.h"
 
 #include "engine/core/AtomicFile.h"

@@ -16,7 +16,7 @@
 // Main thread only.
 
 #include "engine/core/Log.h"
-#include "engine/core/FieldTraits.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/TypeInfo.h"
 
 #include <cstdint>
@@ -40,8 +40,9 @@ public:
     // Forgets what was read, so the next use reads the file again.
     static void Reload();
 
-    // Section `name` over the defaults of R.
-    template <Engine::Record R>
+    // Section `name` over the defaults of R, a record (the caller includes
+    // engine/core/FieldTraits.h, which reads it).
+    template <class R>
     static R Section(std::string_view name) {
         R record;
         ReadSection(name, [&](const Engine::Json& j, Engine::LoadContext& ctx, const std::string& path) {

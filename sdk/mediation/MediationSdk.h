@@ -21,10 +21,11 @@
 #include "sdk/mediation/MediationSettings.h"
 #include "sdk/mediation/MediationTypes.h"
 
-#include "engine/core/FieldTraits.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/TypeInfo.h"
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>

@@ -8,11 +8,12 @@
 
 #include "sdk/vibration/VibrationSettings.h"
 
-#include "engine/core/FieldTraits.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeInfo.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>

@@ -5,6 +5,8 @@
 #include "tests/game/GameFixture.h"
 
 #include "engine/ui/EventSystem.h"
+#include "game/ABTestParameters.h"
+#include "game/GameSettings.h"
 
 namespace Tanglet::Testing {
 namespace {

@@ -5,6 +5,7 @@
 #include "tests/game/GameFixture.h"
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/PreferenceStore.h"
 
 #include <limits>
 

@@ -82,6 +82,35 @@ TEST_F(GameSessionTest, TheBotClearsTheFirstLevelsFromAFirstLaunch) {
     EXPECT_EQ(index, 2);
 }
 
+// A host that owns the frame loop (a browser) starts the session, drives its
+// frames and finishes it: the same run as Play, and everything put back.
+TEST_F(GameSessionTest, ASessionDrivenFrameByFrameEndsAsPlayDoes) {
+    GameSession::Settings s = Headless("played");
+    s.autoplay = true;
+    s.levels = 1;
+    const GameSession::Outcome played = GameSession::Play(s);
+    ASSERT_EQ(played.status, 0);
+
+    Engine::Application* outside = &Engine::Application::Current();
+    GameSession::Settings d = Headless("driven");
+    d.autoplay = true;
+    d.levels = 1;
+    GameSession session(d);
+    ASSERT_TRUE(session.Start());
+    ASSERT_NE(session.Loop(), nullptr);
+    EXPECT_NE(&Engine::Application::Current(), outside);
+    uint64_t frames = 0;
+    while (session.Frame()) ++frames;
+    EXPECT_FALSE(session.Frame());  // over: nothing runs any more
+    const GameSession::Outcome driven = session.Finish();
+    EXPECT_EQ(driven.status, 0);
+    EXPECT_EQ(driven.frames, played.frames);
+    EXPECT_EQ(frames + 1, driven.frames);  // the last frame reports the end
+    EXPECT_EQ(driven.stateHash, played.stateHash);
+    EXPECT_EQ(&Engine::Application::Current(), outside);
+    EXPECT_FALSE(Engine::PreferenceStore::IsOpen());
+}
+
 TEST_F(GameSessionTest, TheBotBuysTheCheapestFurnitureOnceMyRoomOpens) {
     GameSession::Settings s = Headless("buyer");
     s.autoplay = true;

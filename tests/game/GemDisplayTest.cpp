@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 // The gem counter's animations on a 1080 x 1920 overlay canvas at a fixed
 // 1/60 s. The gem container's origin sits at (200, 1820) on screen, so the
 // screen centre is (340, −860) in its space.

@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 // The goal image on a real scene: a 540 x 960 screen, a main camera at
 // (0, 0, -10) looking along +z with a 60-degree field of view, and a level
 // whose only object is a 2-unit box at the origin. Hand-computed: the box's

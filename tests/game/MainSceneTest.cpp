@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 // The scene "Main" as the content builder wrote it under assets/: it loads
 // without a complaint, every reference the game manager and the entry
 // component need is set, and the goal image's arrangement holds (the maker

@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 // Studio, silhouette and goal gauge on a runtime driven at a fixed 1/60 s.
 
 #include "engine/core/Log.h"

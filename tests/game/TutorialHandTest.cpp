@@ -3,6 +3,7 @@
 
 #include "tests/game/GameFixture.h"
 
+#include "engine/core/PreferenceStore.h"
 #include "game/Playlist.h"
 #include "game/TutorialHand.h"
 

@@ -15,7 +15,6 @@
 #include "sdk/common/Reachability.h"
 #include "sdk/mediation/MediationSdk.h"
 
-#include "engine/core/FieldTraits.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -80,74 +79,19 @@ protected:
 
     Engine::Runtime& runtime() { return *runtimePtr; }
 
-    void SetUp() override {
-        previousApp = Engine::Application::SetCurrent(&app);
-        app.SetPersistentDataPath(temp.Path().string());
-        Engine::Log::SetEcho(false);
-        runtimePtr = std::make_unique<Engine::Runtime>();
-        Build();
-    }
-    void TearDown() override {
-        firebase.reset();
-        runtimePtr.reset();
-        Sdk::SetInternetReachable(true);
-        TestKeys::Reset();
-        Engine::Log::SetEcho(true);
-        Engine::Application::SetCurrent(previousApp);
-    }
-
-    void Build() {
-        Engine::Time::SetTargetFrameRate(60);
-        Engine::Screen::SetDevice({1080, 1920, 420, Engine::Rect{0, 0, 1080, 1920}});
-        Engine::UI::UiSystem::Current().SetScreenSize({1080, 1920});
-        sdk = &MediationSdk::Current();
-        Sdk::Mediation::MediationSettings s = sdk->Settings();
-        s.initDelay = 0.5f;
-        s.loadLatency = 0.5f;
-        s.loadLatencyJitter = 0;
-        s.fillRate = 1;
-        s.closeDelay = 3;
-        s.rewardedDuration = 6;
-        s.countryCode = "US";
-        s.hasUserConsent = false;
-        s.consentDialogState = 2;
-        s.bannerRevenue = 0;  // cases that look at banner revenue set it
-        sdk->Configure(s);
-        journal.clear();
-        sdk->SetJournal([this](std::string_view op, Engine::Json) { journal.emplace_back(op); });
-        AnalyticsSdk::Current().Settings().dependencyCheckDelay = 0.1f;
-
-        firebase = std::make_unique<Brindle::FirebaseWrapper>(writer, (temp.Path() / "cache.json").string());
-        firebase->Initialize(false, false);
-        firebase->SetUserProperty({});
-        services = new Engine::GameObject("Services");
-        hub = &services->AddComponent<SystemService>();
-        ads = &services->AddComponent<AdService>();
-        hub->adService = ads;
-    }
+    void SetUp() override;
+    void TearDown() override;
+    void Build();
 
     // A fresh runtime with the keys changed by `change`.
-    void Restart(const std::function<void()>& change) {
-        firebase.reset();
-        runtimePtr.reset();
-        change();
-        runtimePtr = std::make_unique<Engine::Runtime>();
-        Build();
-    }
+    void Restart(const std::function<void()>& change);
 
     void InitializeSdk() {
         sdk->SetSdkKey(TestKeys::sdkKey);
         sdk->InitializeSdk();
     }
     // Start-up through the SDK's initialization; by default until the first interstitial is ready.
-    void Start(bool waitForFirstLoad = true) {
-        hub->StartTask(ads->CoStart(*hub, *firebase));
-        InitializeSdk();
-        ASSERT_TRUE(RunUntil([&] { return ads->Keys() != nullptr; }, 2));
-        if (waitForFirstLoad) {
-            ASSERT_TRUE(RunUntil([&] { return ads->InterstitialReady(); }, 3));
-        }
-    }
+    void Start(bool waitForFirstLoad = true);
 
     void Run(float seconds) { RunFrames(static_cast<int>(std::lround(seconds / kStep))); }
     void RunFrames(int frames) { runtime().RunFrames(frames, kStep); }
@@ -156,41 +100,14 @@ protected:
     }
     void Offline(bool offline) { Sdk::SetInternetReachable(!offline); }
 
-    void Tap(Engine::Vector2 p) {
-        auto& events = Engine::UI::EventSystem::Current();
-        events.PointerDown(p);
-        events.PointerUp(p);
-    }
-    void TapCard() {
-        auto rect = sdk->AdCardRect();
-        ASSERT_TRUE(rect.has_value());
-        Tap(rect->Center());
-    }
-    void TapClose() {
-        auto rect = sdk->AdCloseButtonRect();
-        ASSERT_TRUE(rect.has_value()) << "no close button on screen";
-        Tap(rect->Center());
-    }
+    void Tap(Engine::Vector2 p);
+    void TapCard();
+    void TapClose();
     // Shows the loaded interstitial and closes it once its close button is up.
-    void ShowAndClose() {
-        auto task = hub->StartTask(ads->CoShowInterstitial());
-        Run(3.2f);
-        TapClose();
-        Run(0.1f);
-        ASSERT_FALSE(runtime().Tasks().IsRunning(task));
-    }
+    void ShowAndClose();
 
-    std::vector<std::string> EventNames() const {
-        std::vector<std::string> names;
-        for (const auto& e : AnalyticsSdk::Current().RecentEvents()) names.push_back(e.name);
-        return names;
-    }
-    std::vector<AnalyticsSdk::LoggedEvent> Events(const std::string& name) const {
-        std::vector<AnalyticsSdk::LoggedEvent> out;
-        for (const auto& e : AnalyticsSdk::Current().RecentEvents())
-            if (e.name == name) out.push_back(e);
-        return out;
-    }
+    std::vector<std::string> EventNames() const;
+    std::vector<AnalyticsSdk::LoggedEvent> Events(const std::string& name) const;
     static std::string Str(const AnalyticsSdk::LoggedEvent& e, size_t i) {
         const auto& p = e.parameters.at(i);
         return p->name + "=" + std::get<std::string>(p->value);

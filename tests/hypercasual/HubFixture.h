@@ -45,24 +45,8 @@ struct HubFixture : ::testing::Test {
     Brindle::HyperCasual::SystemService* hub = nullptr;
     std::chrono::system_clock::time_point localNow{std::chrono::hours(24 * 365 * 50)};
 
-    void SetUp() override {
-        Engine::Log::SetEcho(false);
-        app.SetPersistentDataPath((folder.Path() / "data").string());
-        app.SetDeviceCulture(Engine::Culture::FromName("en-US"));
-        previousApp = Engine::Application::SetCurrent(&app);
-        Sdk::SimulatorSettings::UseFile(folder.Write("sim.json", SimulatorText()));
-        Sdk::SetInternetReachable(true);
-        Engine::PreferenceStore::Open(folder.Path() / "data");
-        StartRuntime();
-    }
-
-    void TearDown() override {
-        runtime.reset();
-        Sdk::Journal::FlushAll();
-        Engine::PreferenceStore::Close();
-        Sdk::SimulatorSettings::UseFile({});
-        Engine::Application::SetCurrent(previousApp);
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     // Fast start-up for the stand-ins; a test may write its own.
     virtual std::string SimulatorText() const {
@@ -70,17 +54,7 @@ struct HubFixture : ::testing::Test {
     }
 
     // A new runtime and hub over the same data folder: an app restart.
-    void StartRuntime() {
-        runtime.reset();
-        Engine::PreferenceStore::Open(folder.Path() / "data");
-        runtime = std::make_unique<Engine::Runtime>();
-        Engine::Screen::SetDevice({1080, 2340, 420.0f, {0, 0, 1080, 2340}});
-        hubObject = new Engine::GameObject("SystemService");
-        hub = &hubObject->AddComponent<Brindle::HyperCasual::SystemService>();
-        for (int res : {1024, 2048, 4096})
-            hub->resolutionSettings.urpAssets.emplace_back(std::make_shared<Engine::RenderPipelineAsset>(res, 1, 1.0f));
-        hub->SetLocalClock([this] { return localNow; });
-    }
+    void StartRuntime();
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -91,31 +65,14 @@ struct HubFixture : ::testing::Test {
     void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
 
     // Starts the hub and runs until analytics is up (no ad service: at once).
-    void StartHub(std::vector<Brindle::HyperCasual::AbTestEntry> entries = {}) {
-        hub->ManualStart(std::move(entries));
-        for (int i = 0; i < 120 && !hub->Firebase()->AnalyticsReady(); ++i) Frames(1);
-        ASSERT_TRUE(hub->Firebase()->AnalyticsReady());
-    }
+    void StartHub(std::vector<Brindle::HyperCasual::AbTestEntry> entries = {});
 
-    std::string StoredRecord() const {
-        return Engine::PreferenceStore::Current().GetString(Brindle::HyperCasual::SystemService::SaveDataKey);
-    }
-    void StoreRecord(const std::string& text) {
-        Engine::PreferenceStore::Current().SetString(Brindle::HyperCasual::SystemService::SaveDataKey, text);
-        Engine::PreferenceStore::Current().Save();
-    }
+    std::string StoredRecord() const;
+    void StoreRecord(const std::string& text);
 
     // Events that reached the analytics stand-in, oldest first.
-    std::vector<Sdk::Analytics::AnalyticsSdk::LoggedEvent> Events() const {
-        const auto& recent = Sdk::Analytics::AnalyticsSdk::Current().RecentEvents();
-        return {recent.begin(), recent.end()};
-    }
-    const Sdk::Analytics::AnalyticsSdk::LoggedEvent* LastEvent(const std::string& name) const {
-        const auto& recent = Sdk::Analytics::AnalyticsSdk::Current().RecentEvents();
-        for (auto it = recent.rbegin(); it != recent.rend(); ++it)
-            if (it->name == name) return &*it;
-        return nullptr;
-    }
+    std::vector<Sdk::Analytics::AnalyticsSdk::LoggedEvent> Events() const;
+    const Sdk::Analytics::AnalyticsSdk::LoggedEvent* LastEvent(const std::string& name) const;
 };
 
 // A parameter's value, for comparisons.
@@ -127,10 +84,6 @@ T ValueOf(const Sdk::Analytics::AnalyticsSdk::LoggedEvent& e, const std::string&
     return T{};
 }
 
-inline std::vector<std::string> ParameterNames(const Sdk::Analytics::AnalyticsSdk::LoggedEvent& e) {
-    std::vector<std::string> names;
-    for (const auto& p : e.parameters) names.push_back(p ? p->name : "<none>");
-    return names;
-}
+std::vector<std::string> ParameterNames(const Sdk::Analytics::AnalyticsSdk::LoggedEvent& e);
 
 }  // namespace HubTest

@@ -97,8 +97,9 @@ TEST_F(RemoteConfigCacheTest, MissingOrDamagedCacheLeavesAnEmptyTable) {
     {
         Engine::LogCapture log;
         auto firebase = Make();
-        EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1u);
-        EXPECT_TRUE(log.Contains(cache.string()));
+        // A first start: said once, as a note.
+        EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Information, cache.string() + ": no remote configuration cached yet"));
         EXPECT_FALSE(firebase->RemoteConfigReady());
         EXPECT_TRUE(firebase->ConfigItems().empty());
     }

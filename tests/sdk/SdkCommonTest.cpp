@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "sdk/common/Journal.h"
 #include "sdk/common/ProgramOptions.h"
 #include "sdk/common/Reachability.h"

@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "tools/content-builder/InterfaceBuilder.h"
 
 #include "engine/core/Log.h"

@@ -1,3 +1,4 @@
+#include "engine/core/FieldTraits.h"
 #include "tools/content-builder/MainSceneBuilder.h"
 
 #include "engine/core/HierarchyFile.h"

@@ -118,14 +118,23 @@ Buffer Bgm() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: tanglet-sounds [--assets DIR]\n"
+    "Synthesises the game's sound clips into DIR/Sounds/ (default: the checkout's assets);\n"
+    "every run writes identical files.\n";
+
 int main(int argc, char** argv) {
     std::filesystem::path out = TANGLET_ASSETS_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (a == "--assets" && i + 1 < argc) {
             out = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: tanglet-sounds [--assets DIR]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }

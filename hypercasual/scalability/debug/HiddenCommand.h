@@ -6,7 +6,6 @@
 // the password. A drag counts once, at its press.
 
 #include "engine/core/Ref.h"
-#include "engine/core/RefTraits.h"
 #include "engine/core/Registration.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEvents.h"

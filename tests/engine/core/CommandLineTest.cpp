@@ -77,11 +77,13 @@ TEST(CommandLineTest, AbsentOptionsGiveTheirFallback) {
     EXPECT_EQ(cl.GetNumber("at", 0.25), 0.25);
 }
 
-TEST(CommandLineTest, SharedFoldersMustExistAndTheDataFolderBeWritable) {
+TEST(CommandLineTest, SharedFoldersMustExistAndTheDataFolderBeWritableOrMade) {
     EngineTest::TempFolder folder;
     const std::string dir = folder.Path().string();
     const std::string file = folder.Write("plain.txt", "x").string();
     const std::string missing = dir + "/missing";
+    const std::string fresh = dir + "/fresh/data";
+    const std::string underAFile = file + "/data";
     const std::string readOnly = dir + "/read-only";
     ASSERT_EQ(mkdir(readOnly.c_str(), 0555), 0);
     struct Case {
@@ -93,7 +95,8 @@ TEST(CommandLineTest, SharedFoldersMustExistAndTheDataFolderBeWritable) {
         {{"--assets", dir.c_str(), "--data-dir", dir.c_str()}, ""},
         {{"--assets", missing.c_str()}, "the assets folder"},
         {{"--assets", file.c_str()}, "is not a folder"},
-        {{"--data-dir", missing.c_str()}, "does not exist"},
+        {{"--data-dir", fresh.c_str()}, ""},  // made, parents too
+        {{"--data-dir", underAFile.c_str()}, "cannot be made: Not a directory"},
         {{"--data-dir", file.c_str()}, "is not a folder"},
         {{"--assets", readOnly.c_str()}, ""},  // resources are only read
         {{"--data-dir", readOnly.c_str()}, geteuid() == 0 ? "" : "is not writable"},
@@ -109,6 +112,7 @@ TEST(CommandLineTest, SharedFoldersMustExistAndTheDataFolderBeWritable) {
             EXPECT_NE(problem.find(c.args[1]), std::string::npos) << problem;
         }
     }
+    EXPECT_TRUE(std::filesystem::is_directory(fresh));
 }
 
 TEST(QuitSignalsTest, AFirstSignalIsARequestToQuit) {

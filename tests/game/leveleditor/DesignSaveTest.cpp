@@ -4,6 +4,7 @@
 
 #include "tests/game/leveleditor/EditorFixture.h"
 
+#include "engine/core/PreferenceStore.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/ui/EventSystem.h"
 #include "game/leveleditor/LevelEditor.h"

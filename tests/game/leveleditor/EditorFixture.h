@@ -4,8 +4,13 @@
 
 #include "tests/game/GameFixture.h"
 
-#include "engine/ui/Text.h"
 #include "game/leveleditor/LevelEditor.h"
+
+#include <memory>
+
+namespace Engine::UI {
+class Text;
+}
 
 namespace Tanglet::Testing {
 
@@ -15,20 +20,7 @@ protected:
     Engine::UI::Text* header = nullptr;
     std::shared_ptr<Engine::Template> ropeTemplate;
 
-    void SetUp() override {
-        GameTest::SetUp();
-        app.SetIsEditor(true);
-        auto* editorObject = new GameObject("Level Editor", &gm->GetTransform());
-        auto* headerObject = new GameObject("Header", &editorObject->GetTransform());
-        header = &headerObject->AddComponent<Engine::UI::Text>();
-        editor = &editorObject->AddComponent<LevelEditor>();
-        ropeTemplate = Engine::Resources::Load<Engine::Template>("Templates/Rope");
-        ASSERT_TRUE(ropeTemplate);
-        editor->SetReferences(header, ropeTemplate);
-        Engine::LoadContext ctx;
-        ctx.ids = {{1, editor}};
-        ASSERT_TRUE(gm->Type().LoadFields(gm, {{"_levelEditor", 1}}, ctx, ""));
-    }
+    void SetUp() override;
 };
 
 }  // namespace Tanglet::Testing

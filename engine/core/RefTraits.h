@@ -1,3 +1,0 @@
-#pragma once
-// Stored references now live with the other field bodies.
-#include "engine/core/FieldTraits.h"
