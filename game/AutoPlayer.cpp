@@ -2,10 +2,11 @@
 
 #include "game/myroom/MyRoomManager.h"
 
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -16,29 +17,14 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 namespace Tanglet {
 
 using Engine::InputEventType;
 using Engine::Vector2;
 
 namespace {
-
-std::vector<Vector2> ScreenCurve(const Rope& rope, const Engine::Camera& camera) {
-    std::vector<Vector2> out;
-    const Engine::LineRenderer* line = rope.GetLineRenderer();
-    if (!line) return out;
-    for (int i = 0; i < line->PositionCount(); ++i) {
-        const Engine::Vector3 s = camera.WorldToScreenPoint(line->WorldPosition(i));
-        out.emplace_back(s.x, s.y);
-    }
-    return out;
-}
-
-bool Crosses(Vector2 a, Vector2 b, const std::vector<Vector2>& curve) {
-    for (size_t k = 1; k < curve.size(); ++k)
-        if (Rope::IsCrossing(a, b, curve[k - 1], curve[k])) return true;
-    return false;
-}
 
 bool OnScreen(Vector2 p) {
     return p.x >= 1 && p.y >= 1 && p.x <= float(Engine::Screen::Width()) - 1 && p.y <= float(Engine::Screen::Height()) - 1;
@@ -67,37 +53,33 @@ void AutoPlayer::Click(Vector2 position) {
     Queue(InputEventType::PointerUp, position, false);
 }
 
-bool AutoPlayer::PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera, Vector2& start,
-                            Vector2& end) {
-    const std::vector<Vector2> curve = ScreenCurve(rope, camera);
-    if (curve.size() < 2) return false;
-    std::vector<std::vector<Vector2>> others;
-    for (const Engine::Ref<Rope>& r : level.Ropes())
-        if (r && r.Get() != &rope && !r->HasBeenCut()) others.push_back(ScreenCurve(*r, camera));
-    Engine::UI::EventSystem& events = Engine::UI::EventSystem::Current();
-    // From the middle of the curve outward: the first place where a short
-    // stroke across it meets no other rope and starts where no button is.
-    const int n = static_cast<int>(curve.size());
-    for (int step = 0; step < 2 * n; ++step) {
-        const int k = n / 2 + ((step % 2) ? -(step + 1) / 2 : step / 2);
-        if (k < 1 || k >= n) continue;
-        const Vector2 a = curve[size_t(k - 1)], b = curve[size_t(k)];
-        const Vector2 along = b - a;
-        if (glm::length(along) < 1e-3f) continue;
-        const Vector2 across = Vector2(-along.y, along.x) / glm::length(along) * kStrokeHalfLength;
-        const Vector2 mid = (a + b) * 0.5f;
-        for (const float side : {1.0f, -1.0f}) {
-            const Vector2 s = mid - across * side, e = mid + across * side;
-            if (!OnScreen(s) || !OnScreen(e) || !Crosses(s, e, curve)) continue;
-            bool clear = true;
-            for (const auto& other : others) clear = clear && !Crosses(s, e, other);
-            if (!clear || events.Raycast(s).IsUi()) continue;
-            start = s;
-            end = e;
-            return true;
-        }
-    }
-    return false;
+StrokeRules AutoPlayer::StrokeRulesInPlay() {
+    StrokeRules rules;
+    // A press over the interface goes to the interface, not to the cut; the
+    // release may land anywhere on screen.
+    rules.mayStartAt = [](Vector2 p) {
+        return OnScreen(p) && !Engine::UI::EventSystem::Current().Raycast(p).IsUi();
+    };
+    rules.mayEndAt = OnScreen;
+    // The stroke takes a few frames; a rope beside it may swing meanwhile.
+    rules.clearance = kStrokeClearance;
+    return rules;
+}
+
+std::optional<Stroke> AutoPlayer::PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera) {
+    return Tanglet::PlanStroke(level, rope, camera.Parameters(), StrokeRulesInPlay());
+}
+
+void AutoPlayer::CheckStuck(const GameManager& gm, double now) {
+    if (!_stuck.empty() || now - _onStageSince < kStuckSeconds) return;
+    const Level* level = gm.CurrentLevel();
+    const std::string name = level ? level->GetGameObject().Name() : std::string("?");
+    const std::string why = !_noStroke.empty()
+                                ? fmt::format("no stroke on screen cuts {} without touching another rope", _noStroke)
+                                : "its surplus ropes were cut but it did not complete";
+    _stuck = fmt::format("level {} {}: {}", gm.CurrentLevelIndex(), name, why);
+    Engine::Log::Error("AutoPlayer: stuck for {:.0f} s of game time on {}", now - _onStageSince, _stuck);
+    Engine::Application::Current().Quit(1);
 }
 
 bool AutoPlayer::WantsRoom(const GameManager& gm) const {
@@ -216,14 +198,20 @@ void AutoPlayer::AfterFrame() {
             }
         return;
     }
-    if (state != GameManager::State::Playing || now < _nextStrokeAt) return;
+    if (state == GameManager::State::Playing) CheckStuck(*gm, now);
+    if (state != GameManager::State::Playing || now < _nextStrokeAt || !_stuck.empty()) return;
     Level* level = gm->CurrentLevel();
     const Engine::Camera* camera = Engine::Camera::Main();
     if (!level || !camera || level->GameOver()) return;
     const Rope* rope = level->GetNextTargetRope();
     if (!rope) return;
-    Vector2 start, end;
-    if (!PlanStroke(*level, *rope, *camera, start, end)) return;
+    const std::optional<Stroke> stroke = PlanStroke(*level, *rope, *camera);
+    if (!stroke) {
+        _noStroke = rope->GetGameObject().Name();
+        return;
+    }
+    _noStroke.clear();
+    const Vector2 start = stroke->start, end = stroke->end;
     Queue(InputEventType::PointerMove, start, false);
     Queue(InputEventType::PointerDown, start, true);
     for (int i = 1; i <= kDragSteps; ++i)

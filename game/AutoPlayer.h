@@ -13,9 +13,11 @@
 #include "engine/core/Math.h"
 #include "engine/core/InputEvent.h"
 #include "game/GameManager.h"
+#include "game/StrokePlanner.h"
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,11 @@ class AutoPlayer {
 public:
     static constexpr float kFirstCutDelay = 0.6f;   // game time after a level comes on stage
     static constexpr float kBetweenCuts = 0.7f;     // game time between strokes
-    static constexpr float kStrokeHalfLength = 36.0f;  // pixels either side of the curve
     static constexpr int kDragSteps = 3;
+    static constexpr float kStrokeClearance = 8.0f;  // pixels from every rope the stroke must miss
+    // Game time on one level (retries included) after which the bot gives
+    // up: it names the level and why, and ends the run with status 1.
+    static constexpr double kStuckSeconds = 120.0;
 
     struct Cleared {
         int index = 0;          // level index, from 0
@@ -55,12 +60,15 @@ public:
     const std::vector<Cleared>& ClearedLevels() const { return _cleared; }
     // Heard once per clear, when its result shows.
     std::function<void(const Cleared&)> onCleared;
+    // Set once the bot has given up on a level: which, and why.
+    const std::string& StuckOn() const { return _stuck; }
 
-    // A stroke across the rope's drawn curve where no other uncut rope is
-    // near and the press is not over the interface; false when there is
-    // none on screen.
-    static bool PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera, Engine::Vector2& start,
-                           Engine::Vector2& end);
+    // What a finger may do in play: press on screen where no interface
+    // element takes the pointer, release on screen.
+    static StrokeRules StrokeRulesInPlay();
+    // A stroke across the rope's drawn curve that crosses no other intact
+    // rope, under those rules; none when there is none on screen.
+    static std::optional<Stroke> PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera);
 
 private:
     void Queue(Engine::InputEventType type, Engine::Vector2 position, bool pressed);
@@ -70,7 +78,11 @@ private:
     bool WantsRoom(const GameManager& gm) const;
     void InRoom(GameManager& gm);
 
+    void CheckStuck(const GameManager& gm, double now);
+
     Engine::Ref<GameManager> _gm;
+    std::string _noStroke;  // the rope no stroke could be planned for at the last try, if any
+    std::string _stuck;
     int _levels = 0;
     std::deque<Engine::InputEvent> _pending;
     std::vector<Cleared> _cleared;

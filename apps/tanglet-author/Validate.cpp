@@ -10,7 +10,6 @@
 #include "engine/physics/Cloth.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/LineRenderer.h"
 #include "game/Balloon.h"
 #include "game/FixedJointInitializer.h"
 #include "game/Flowerpot.h"
@@ -104,16 +103,6 @@ int CountProps(Level& level) {
                level.GetComponentsInChildren<Cloth>().size());
 }
 
-std::vector<Vector2> ScreenCurve(const Rope& rope, const Camera& camera) {
-    std::vector<Vector2> curve;
-    if (const LineRenderer* line = rope.GetLineRenderer())
-        for (int i = 0; i < line->PositionCount(); ++i) {
-            const Vector3 p = camera.WorldToScreenPoint(line->WorldPosition(i));
-            curve.emplace_back(p.x, p.y);
-        }
-    return curve;
-}
-
 bool CurvesCross(const std::vector<Vector2>& a, const std::vector<Vector2>& b) {
     for (size_t i = 1; i < a.size(); ++i)
         for (size_t k = 1; k < b.size(); ++k)
@@ -128,7 +117,10 @@ int CountCrossings(Trial& t) {
     if (!camera) return 0;
     std::vector<std::pair<const Rope*, std::vector<Vector2>>> curves;
     for (const Ref<Rope>& r : t.level().Ropes())
-        if (r) curves.emplace_back(r.Get(), ScreenCurve(*r, *camera));
+        if (r) {
+            curves.emplace_back(r.Get(), std::vector<Vector2>{});
+            r->ScreenCurve(camera->Parameters(), curves.back().second);
+        }
     int crossings = 0;
     for (const Ref<Rope>& surplus : t.level().SurplusRopes()) {
         const auto own = std::find_if(curves.begin(), curves.end(), [&](const auto& c) { return c.first == surplus.Get(); });
