@@ -74,9 +74,10 @@ void AutoPlayer::CheckStuck(const GameManager& gm, double now) {
     if (!_stuck.empty() || now - _onStageSince < kStuckSeconds) return;
     const Level* level = gm.CurrentLevel();
     const std::string name = level ? level->GetGameObject().Name() : std::string("?");
-    const std::string why = !_noStroke.empty()
-                                ? fmt::format("no stroke on screen cuts {} without touching another rope", _noStroke)
-                                : "its surplus ropes were cut but it did not complete";
+    const std::string why =
+        !_noStroke.empty()   ? fmt::format("no stroke on screen cuts {} without touching another rope", _noStroke)
+        : !_wrongCut.empty() ? fmt::format("the stroke across {} also cut a rope the level needs", _wrongCut)
+                             : "its surplus ropes were cut but it did not complete";
     _stuck = fmt::format("level {} {}: {}", gm.CurrentLevelIndex(), name, why);
     Engine::Log::Error("AutoPlayer: stuck for {:.0f} s of game time on {}", now - _onStageSince, _stuck);
     Engine::Application::Current().Quit(1);
@@ -147,6 +148,8 @@ void AutoPlayer::AfterFrame() {
         if (state == GameManager::State::Playing && gm->CurrentLevelIndex() != _stageIndex) {
             _stageIndex = gm->CurrentLevelIndex();
             _onStageSince = now;
+            _noStroke.clear();
+            _wrongCut.clear();
         }
         if (state == GameManager::State::Playing) _nextStrokeAt = now + kFirstCutDelay;
         if (state == GameManager::State::ShowingComplete) _clearedAt = now;
@@ -203,6 +206,7 @@ void AutoPlayer::AfterFrame() {
     Level* level = gm->CurrentLevel();
     const Engine::Camera* camera = Engine::Camera::Main();
     if (!level || !camera || level->GameOver()) return;
+    if (level->Failed() && _wrongCut.empty()) _wrongCut = _lastTarget;
     const Rope* rope = level->GetNextTargetRope();
     if (!rope) return;
     const std::optional<Stroke> stroke = PlanStroke(*level, *rope, *camera);
@@ -211,6 +215,7 @@ void AutoPlayer::AfterFrame() {
         return;
     }
     _noStroke.clear();
+    _lastTarget = rope->GetGameObject().Name();
     const Vector2 start = stroke->start, end = stroke->end;
     Queue(InputEventType::PointerMove, start, false);
     Queue(InputEventType::PointerDown, start, true);

@@ -82,6 +82,8 @@ private:
 
     Engine::Ref<GameManager> _gm;
     std::string _noStroke;  // the rope no stroke could be planned for at the last try, if any
+    std::string _lastTarget;  // the rope of the last stroke
+    std::string _wrongCut;    // the rope whose stroke first cut a rope the level needs, on this level
     std::string _stuck;
     int _levels = 0;
     std::deque<Engine::InputEvent> _pending;

@@ -1,6 +1,7 @@
 #include "apps/tanglet-author/Validate.h"
 
 #include "apps/tanglet-author/AuthorStage.h"
+#include "apps/tanglet-author/DeviceCheck.h"
 #include "apps/tanglet-author/WorkerPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
@@ -461,11 +462,13 @@ int ValidateLevels(const std::vector<ValidationEntry>& entries, const ValidateSe
     }
 
     const bool posesOk = !run.wholeTable || CheckGoalPoses(entries, verdicts);
+    // A whole table is also played by a finger on every device.
+    const bool devicesOk = !run.wholeTable || CheckDevices(entries, std::max(1, run.jobs));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     fmt::print("{} of {} levels pass; wall time {:.2f} s with {} {} for {:.1f} s simulated ({:.1f}x real time)\n",
                entries.size() - failed, entries.size(), wall, jobs, jobs == 1 ? "job" : "jobs", simulated,
                wall > 0 ? simulated / wall : 0.0);
-    return failed == 0 && posesOk ? 0 : 1;
+    return failed == 0 && posesOk && devicesOk ? 0 : 1;
 }
 
 }  // namespace Tanglet::Author
