@@ -2,6 +2,7 @@
 
 #include "apps/tanglet-author/AuthorStage.h"
 #include "apps/tanglet-author/DeviceCheck.h"
+#include "apps/tanglet-author/SilhouetteCheck.h"
 #include "apps/tanglet-author/WorkerPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace Tanglet::Author {
@@ -153,6 +155,8 @@ GoalPose PuppetPose(Level& level) {
 
 }  // namespace
 
+bool LevelVerdict::SilhouetteOk() const { return silhouette < 0.0f || silhouette >= kMinSilhouetteOverlap; }
+
 float LevelVerdict::Difficulty() const {
     return float(surplus) + 0.5f * float(kept) + float(crossings) + float(props) + OrderSpread();
 }
@@ -216,6 +220,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
         v.simulatedSeconds += t.Now();
     }
 
+    std::vector<PuppetPlacement> completions;  // where the puppet was when each order completed
     for (int order = 0; order < s.orders; ++order) {
         if (QuitSignals::Received()) {
             note(fmt::format("stopped by signal {} before order {}", QuitSignals::Received(), order));
@@ -260,6 +265,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
                 v.fastestSeconds = v.ordersOk == 0 ? after : std::min(v.fastestSeconds, after);
                 v.worstSeconds = std::max(v.worstSeconds, after);
                 ++v.ordersOk;
+                completions.push_back(PlacementOf(t.level()));
                 // The goal pose of the level: this trial played on until the puppet rests.
                 if (order == 0) {
                     t.RunUntilStill(kPoseSettleSeconds, s.step);
@@ -270,6 +276,22 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             }
         }
         v.simulatedSeconds += t.Now();
+    }
+
+    if (!completions.empty()) {
+        const char* pictures = std::getenv("TANGLET_SILHOUETTE_PICTURES");
+        const std::string name = levelPath.substr(levelPath.rfind('/') + 1);
+        const SilhouetteComparison c = CompareSilhouettes(
+            levelTemplate, completions, pictures && *pictures ? fmt::format("{}/{}", pictures, name) : std::string());
+        if (!c.problem.empty()) note(c.problem);
+        if (!c.overlaps.empty()) {
+            const auto lowest = std::min_element(c.overlaps.begin(), c.overlaps.end());
+            v.silhouette = *lowest;
+            if (!v.SilhouetteOk())
+                note(fmt::format("the goal picture does not show the winning pose: silhouettes overlap {:.2f} in order {}, "
+                                 "below {:.2f}",
+                                 v.silhouette, lowest - c.overlaps.begin(), kMinSilhouetteOverlap));
+        }
     }
 
     // Not won by accident: with any one surplus rope left intact, cutting the
@@ -322,6 +344,7 @@ std::string EncodeVerdict(const LevelVerdict& v) {
                               {"deadlockOk", v.deadlockOk},
                               {"intactOk", v.intactOk},
                               {"goalPose", pose},
+                              {"silhouette", v.silhouette},
                               {"simulatedSeconds", v.simulatedSeconds},
                               {"problem", v.problem}};
     return j.dump();
@@ -347,6 +370,7 @@ std::optional<LevelVerdict> DecodeVerdict(const std::string& text) {
         for (const nlohmann::json& b : j.at("goalPose"))
             v.goalPose.bodies.push_back({b.at(0).get<std::string>(),
                                          Vector3(b.at(1).get<float>(), b.at(2).get<float>(), b.at(3).get<float>())});
+        j.at("silhouette").get_to(v.silhouette);
         j.at("simulatedSeconds").get_to(v.simulatedSeconds);
         j.at("problem").get_to(v.problem);
         return v;
@@ -364,18 +388,20 @@ std::string Numbered(const ValidationEntry& e) {
 }
 
 void PrintHeader() {
-    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6} {:>5}  {:>5} {:>8} {:>7} {:>6} {:>5} {:>8}  {}\n",
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6} {:>5}  {:>5} {:>8} {:>7} {:>6} {:>5} {:>8} {:>9}  {}\n",
                "#", "level", "ropes", "surplus", "kept", "props", "cross", "spread", "diff", "start", "orders",
-               "worst s", "intact", "fail", "deadlock", "result");
+               "worst s", "intact", "fail", "deadlock", "goal IoU", "result");
 }
 
 void PrintRow(const ValidationEntry& e, const LevelVerdict& v, int orders) {
     auto ok = [](bool b) { return b ? "ok" : "FAIL"; };
     const bool passed = v.Passed(orders);
-    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>5} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8}  {}\n",
+    const std::string silhouette =
+        v.silhouette < 0.0f ? std::string("-") : fmt::format("{:.2f} {}", v.silhouette, v.SilhouetteOk() ? "ok" : "FAIL");
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>5} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8} {:>9}  {}\n",
                e.number > 0 ? std::to_string(e.number) : "-", e.level, v.ropes, v.surplus, v.kept, v.props, v.crossings,
                v.OrderSpread(), v.Difficulty(), ok(v.startOk), v.ordersOk, orders, v.worstSeconds, ok(v.intactOk),
-               ok(v.failOk), ok(v.deadlockOk), passed ? "pass" : "FAIL: " + v.problem);
+               ok(v.failOk), ok(v.deadlockOk), silhouette, passed ? "pass" : "FAIL: " + v.problem);
 }
 
 // The table's goal-pose line(s); false when two levels look alike.
