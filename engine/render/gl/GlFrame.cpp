@@ -167,6 +167,7 @@ void GlRenderer::RenderShadowMap(const RenderFrame& frame, uint32_t scene) {
 // [SECTION] Cameras ----------------------------------------------------------
 
 void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera) {
+    if (!camera.target) EnsureScreenTargets();
     GLuint fbo = _msaaFbo ? _msaaFbo : _screenFbo;
     Vector2 scale{static_cast<float>(_renderSize.x) / static_cast<float>(_screenSize.x),
                   static_cast<float>(_renderSize.y) / static_cast<float>(_screenSize.y)};
@@ -422,6 +423,7 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraView& camer
 }
 
 void GlRenderer::DrawOverlay(const UiDrawList& list) {
+    EnsureScreenTargets();
     glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo ? _msaaFbo : _screenFbo);
     glViewport(0, 0, _renderSize.x, _renderSize.y);
     glDisable(GL_DEPTH_TEST);
@@ -466,7 +468,8 @@ void GlRenderer::DrawOverlay(const UiDrawList& list) {
 }
 
 void GlRenderer::ResolveScreen() {
-    if (!_msaaFbo) return;
+    // Stale targets have not been drawn into at their present size.
+    if (_screenTargetsStale || !_msaaFbo) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _screenFbo);
     glBlitFramebuffer(0, 0, _renderSize.x, _renderSize.y, 0, 0, _renderSize.x, _renderSize.y, GL_COLOR_BUFFER_BIT,
@@ -477,6 +480,7 @@ void GlRenderer::ResolveScreen() {
 // [SECTION] Read-back and presentation ---------------------------------------
 
 Image GlRenderer::ReadTarget(RenderTextureHandle h) {
+    if (!h) EnsureScreenTargets();
     GLuint fbo = _screenFbo;
     Vector2Int size = _renderSize;
     if (h) {
@@ -502,6 +506,7 @@ bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int d
         Log::Error("Renderer: ReadPixels needs a 2D texture that exists (id {})", destination.id);
         return false;
     }
+    if (!_activeTarget) EnsureScreenTargets();
     GLuint fbo = _screenFbo;
     Vector2Int size = _renderSize;
     if (_activeTarget) {
@@ -533,6 +538,7 @@ bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int d
 
 void GlRenderer::Present(int drawableWidth, int drawableHeight) {
     if (drawableWidth <= 0 || drawableHeight <= 0) return;
+    EnsureScreenTargets();
     const float fit = std::min(static_cast<float>(drawableWidth) / static_cast<float>(_renderSize.x),
                                static_cast<float>(drawableHeight) / static_cast<float>(_renderSize.y));
     const int w = static_cast<int>(std::lround(_renderSize.x * fit));
