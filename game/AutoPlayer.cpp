@@ -16,6 +16,7 @@
 #include "game/myroom/MyRoomManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -37,7 +38,11 @@ Vector2 Centre(Engine::UI::RectTransform& rect) {
 
 }  // namespace
 
-AutoPlayer::AutoPlayer(GameManager& gameManager, int levels) : _gm(gameManager), _levels(levels) {}
+AutoPlayer::AutoPlayer(GameManager& gameManager, int levels) : _gm(gameManager), _levels(levels) {
+    // Soak runs (scripts/soak) ask for mishaps from the environment.
+    if (const char* seed = std::getenv(kMishapsVariable); seed && *seed)
+        SetMishaps(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)));
+}
 
 void AutoPlayer::Queue(InputEventType type, Vector2 position, bool pressed) {
     Engine::InputEvent e;
@@ -68,6 +73,61 @@ StrokeRules AutoPlayer::StrokeRulesInPlay() {
 
 std::optional<Stroke> AutoPlayer::PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera) {
     return Tanglet::PlanStroke(level, rope, camera.Parameters(), StrokeRulesInPlay());
+}
+
+void AutoPlayer::SetMishaps(uint32_t seed) {
+    _mishapsOn = true;
+    _mishapRng.seed(seed);
+}
+
+void AutoPlayer::OnAttempt(const GameManager& gm) {
+    // The game puts a deadlocked level back by itself.
+    if (_mishap == Mishap::WrongThenEveryRope && _sawFail) ++_mishapCounts.deadlocks;
+    _sawFail = false;
+    _mishap = Mishap::None;
+    _retried = false;
+    if (!_mishapsOn || gm.CurrentLevelIndex() == _mishapIndex) return;
+    _mishapIndex = gm.CurrentLevelIndex();
+    // A third of the levels see one mishap, in even shares.
+    std::uniform_int_distribution<int> draw(0, 8);
+    switch (draw(_mishapRng)) {
+        case 0: _mishap = Mishap::WrongThenEveryRope; break;
+        case 1: _mishap = Mishap::WrongThenRetry; break;
+        case 2: _mishap = Mishap::RetryHalfway; break;
+        default: break;
+    }
+}
+
+const Rope* AutoPlayer::NextTarget(GameManager& gm, Level& level) {
+    const Rope* surplus = level.GetNextTargetRope();
+    if (_mishap == Mishap::None) return surplus;
+    auto pressRetry = [&]() -> const Rope* {
+        if (!_retried)
+            if (Engine::UI::RectTransform* retry = gm.RetryButton()) {
+                _retried = true;
+                ++_mishapCounts.retries;
+                Click(Centre(*retry));
+            }
+        return nullptr;
+    };
+    const bool halfway = level.SurplusRopes().size() > 1 && surplus != level.SurplusRopes().front().Get();
+    if (_mishap == Mishap::RetryHalfway) return halfway || !surplus ? pressRetry() : surplus;
+    // The first kept rope still intact, for the wrong cut.
+    const Rope* kept = nullptr;
+    const auto& s = level.SurplusRopes();
+    for (const Engine::Ref<Rope>& r : level.Ropes())
+        if (r && !r->HasBeenCut() && std::none_of(s.begin(), s.end(), [&](const auto& x) { return x.Get() == r.Get(); })) {
+            kept = r.Get();
+            break;
+        }
+    if (!level.Failed()) return kept ? kept : surplus;
+    if (!_sawFail) {
+        _sawFail = true;
+        ++_mishapCounts.wrongCuts;
+    }
+    if (_mishap == Mishap::WrongThenRetry) return pressRetry();
+    // Every rope, till the level deadlocks and puts itself back.
+    return surplus ? surplus : kept;
 }
 
 void AutoPlayer::CheckStuck(const GameManager& gm, double now) {
@@ -166,6 +226,10 @@ void AutoPlayer::AfterFrame() {
             c.gems = gm->GetPlayData().gemAmount;
             _cleared.push_back(c);
             if (onCleared) onCleared(c);
+            if (_mishapsOn && _cleared.size() % 100 == 0)
+                Engine::Log::Info("AutoPlayer: {} levels cleared; mishaps so far: {} wrong cuts, {} retries, {} deadlocks",
+                                  _cleared.size(), _mishapCounts.wrongCuts, _mishapCounts.retries,
+                                  _mishapCounts.deadlocks);
         }
         _lastState = state;
     }
@@ -206,8 +270,20 @@ void AutoPlayer::AfterFrame() {
     Level* level = gm->CurrentLevel();
     const Engine::Camera* camera = Engine::Camera::Main();
     if (!level || !camera || level->GameOver()) return;
-    if (level->Failed() && _wrongCut.empty()) _wrongCut = _lastTarget;
-    const Rope* rope = level->GetNextTargetRope();
+    if (level != _attempt.Get()) {
+        // A retry puts a new instance on stage without leaving play: wait as
+        // for a level that has just come on.
+        const bool retried = gm->CurrentLevelIndex() == _attemptIndex;
+        _attempt = level;
+        _attemptIndex = gm->CurrentLevelIndex();
+        OnAttempt(*gm);
+        if (retried) {
+            _nextStrokeAt = now + 3.0f;
+            return;
+        }
+    }
+    if (level->Failed() && _wrongCut.empty() && _mishap == Mishap::None) _wrongCut = _lastTarget;
+    const Rope* rope = NextTarget(*gm, *level);
     if (!rope) return;
     const std::optional<Stroke> stroke = PlanStroke(*level, *rope, *camera);
     if (!stroke) {

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,18 @@ public:
     const std::vector<Cleared>& ClearedLevels() const { return _cleared; }
     // Heard once per clear, when its result shows.
     std::function<void(const Cleared&)> onCleared;
+    // Mishaps a player makes, drawn from `seed` once per level: a wrong cut
+    // and then every rope (the level deadlocks and restarts itself), a wrong
+    // cut and the retry button, or the retry button halfway. Each level is
+    // then played cleanly on its next attempt. For soak runs.
+    void SetMishaps(uint32_t seed);
+    // The environment variable that turns them on with its seed.
+    static constexpr const char* kMishapsVariable = "TANGLET_AUTOPLAY_MISHAPS";
+    struct MishapCounts {
+        int wrongCuts = 0, retries = 0, deadlocks = 0;
+    };
+    const MishapCounts& Mishaps() const { return _mishapCounts; }
+
     // Set once the bot has given up on a level: which, and why.
     const std::string& StuckOn() const { return _stuck; }
 
@@ -79,9 +92,23 @@ private:
     void InRoom(GameManager& gm);
 
     void CheckStuck(const GameManager& gm, double now);
+    enum class Mishap { None, WrongThenEveryRope, WrongThenRetry, RetryHalfway };
+    // A new attempt at a level is on stage: draws its mishap.
+    void OnAttempt(const GameManager& gm);
+    // The rope the next stroke goes for, mishaps included; null: none now.
+    const Rope* NextTarget(GameManager& gm, Level& level);
 
     Engine::Ref<GameManager> _gm;
     std::string _noStroke;  // the rope no stroke could be planned for at the last try, if any
+    bool _mishapsOn = false;
+    std::mt19937 _mishapRng;
+    Mishap _mishap = Mishap::None;
+    int _mishapIndex = -1;  // the level index whose mishap has been drawn
+    bool _retried = false;  // in this attempt
+    bool _sawFail = false;  // in this attempt
+    Engine::Ref<Level> _attempt;
+    int _attemptIndex = -1;
+    MishapCounts _mishapCounts;
     std::string _lastTarget;  // the rope of the last stroke
     std::string _wrongCut;    // the rope whose stroke first cut a rope the level needs, on this level
     std::string _stuck;
