@@ -278,7 +278,7 @@ void AutoPlayer::AfterFrame() {
         _attemptIndex = gm->CurrentLevelIndex();
         OnAttempt(*gm);
         if (retried) {
-            _nextStrokeAt = now + 3.0f;
+            _nextStrokeAt = now + kFirstCutDelay;
             return;
         }
     }
