@@ -31,6 +31,11 @@ bool OnScreen(Vector2 p) {
     return p.x >= 1 && p.y >= 1 && p.x <= float(Engine::Screen::Width()) - 1 && p.y <= float(Engine::Screen::Height()) - 1;
 }
 
+bool IsSurplus(const Level& level, const Rope& rope) {
+    const auto& surplus = level.SurplusRopes();
+    return std::any_of(surplus.begin(), surplus.end(), [&](const Engine::Ref<Rope>& r) { return r.Get() == &rope; });
+}
+
 Vector2 Centre(Engine::UI::RectTransform& rect) {
     const auto c = rect.GetWorldCorners();
     return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
@@ -114,9 +119,8 @@ const Rope* AutoPlayer::NextTarget(GameManager& gm, Level& level) {
     if (_mishap == Mishap::RetryHalfway) return halfway || !surplus ? pressRetry() : surplus;
     // The first kept rope still intact, for the wrong cut.
     const Rope* kept = nullptr;
-    const auto& s = level.SurplusRopes();
     for (const Engine::Ref<Rope>& r : level.Ropes())
-        if (r && !r->HasBeenCut() && std::none_of(s.begin(), s.end(), [&](const auto& x) { return x.Get() == r.Get(); })) {
+        if (r && !r->HasBeenCut() && !IsSurplus(level, *r)) {
             kept = r.Get();
             break;
         }
@@ -287,6 +291,12 @@ void AutoPlayer::AfterFrame() {
     if (!rope) return;
     const std::optional<Stroke> stroke = PlanStroke(*level, *rope, *camera);
     if (!stroke) {
+        // A mishap whose rope no finger can reach alone gives way: no wrong
+        // cut then, or the retry button instead of cutting every rope.
+        if (_mishap != Mishap::None && !IsSurplus(*level, *rope)) {
+            _mishap = level->Failed() ? Mishap::WrongThenRetry : Mishap::None;
+            return;
+        }
         _noStroke = rope->GetGameObject().Name();
         return;
     }
