@@ -2,10 +2,11 @@
 
 #include "game/myroom/MyRoomManager.h"
 
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -16,6 +17,9 @@
 #include "game/myroom/MyRoomManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <fmt/format.h>
 
 namespace Tanglet {
 
@@ -24,25 +28,13 @@ using Engine::Vector2;
 
 namespace {
 
-std::vector<Vector2> ScreenCurve(const Rope& rope, const Engine::Camera& camera) {
-    std::vector<Vector2> out;
-    const Engine::LineRenderer* line = rope.GetLineRenderer();
-    if (!line) return out;
-    for (int i = 0; i < line->PositionCount(); ++i) {
-        const Engine::Vector3 s = camera.WorldToScreenPoint(line->WorldPosition(i));
-        out.emplace_back(s.x, s.y);
-    }
-    return out;
-}
-
-bool Crosses(Vector2 a, Vector2 b, const std::vector<Vector2>& curve) {
-    for (size_t k = 1; k < curve.size(); ++k)
-        if (Rope::IsCrossing(a, b, curve[k - 1], curve[k])) return true;
-    return false;
-}
-
 bool OnScreen(Vector2 p) {
     return p.x >= 1 && p.y >= 1 && p.x <= float(Engine::Screen::Width()) - 1 && p.y <= float(Engine::Screen::Height()) - 1;
+}
+
+bool IsSurplus(const Level& level, const Rope& rope) {
+    const auto& surplus = level.SurplusRopes();
+    return std::any_of(surplus.begin(), surplus.end(), [&](const Engine::Ref<Rope>& r) { return r.Get() == &rope; });
 }
 
 Vector2 Centre(Engine::UI::RectTransform& rect) {
@@ -52,7 +44,11 @@ Vector2 Centre(Engine::UI::RectTransform& rect) {
 
 }  // namespace
 
-AutoPlayer::AutoPlayer(GameManager& gameManager, int levels) : _gm(gameManager), _levels(levels) {}
+AutoPlayer::AutoPlayer(GameManager& gameManager, int levels) : _gm(gameManager), _levels(levels) {
+    // Soak runs (scripts/soak) ask for mishaps from the environment.
+    if (const char* seed = std::getenv(kMishapsVariable); seed && *seed)
+        SetMishaps(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)));
+}
 
 void AutoPlayer::Queue(InputEventType type, Vector2 position, bool pressed) {
     Engine::InputEvent e;
@@ -68,37 +64,88 @@ void AutoPlayer::Click(Vector2 position) {
     Queue(InputEventType::PointerUp, position, false);
 }
 
-bool AutoPlayer::PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera, Vector2& start,
-                            Vector2& end) {
-    const std::vector<Vector2> curve = ScreenCurve(rope, camera);
-    if (curve.size() < 2) return false;
-    std::vector<std::vector<Vector2>> others;
-    for (const Engine::Ref<Rope>& r : level.Ropes())
-        if (r && r.Get() != &rope && !r->HasBeenCut()) others.push_back(ScreenCurve(*r, camera));
-    Engine::UI::EventSystem& events = Engine::UI::EventSystem::Current();
-    // From the middle of the curve outward: the first place where a short
-    // stroke across it meets no other rope and starts where no button is.
-    const int n = static_cast<int>(curve.size());
-    for (int step = 0; step < 2 * n; ++step) {
-        const int k = n / 2 + ((step % 2) ? -(step + 1) / 2 : step / 2);
-        if (k < 1 || k >= n) continue;
-        const Vector2 a = curve[size_t(k - 1)], b = curve[size_t(k)];
-        const Vector2 along = b - a;
-        if (glm::length(along) < 1e-3f) continue;
-        const Vector2 across = Vector2(-along.y, along.x) / glm::length(along) * kStrokeHalfLength;
-        const Vector2 mid = (a + b) * 0.5f;
-        for (const float side : {1.0f, -1.0f}) {
-            const Vector2 s = mid - across * side, e = mid + across * side;
-            if (!OnScreen(s) || !OnScreen(e) || !Crosses(s, e, curve)) continue;
-            bool clear = true;
-            for (const auto& other : others) clear = clear && !Crosses(s, e, other);
-            if (!clear || events.Raycast(s).IsUi()) continue;
-            start = s;
-            end = e;
-            return true;
-        }
+StrokeRules AutoPlayer::StrokeRulesInPlay() {
+    StrokeRules rules;
+    // A press over the interface goes to the interface, not to the cut; the
+    // release may land anywhere on screen.
+    rules.mayStartAt = [](Vector2 p) {
+        return OnScreen(p) && !Engine::UI::EventSystem::Current().Raycast(p).IsUi();
+    };
+    rules.mayEndAt = OnScreen;
+    // The stroke takes a few frames; a rope beside it may swing meanwhile.
+    rules.clearance = kStrokeClearance;
+    return rules;
+}
+
+std::optional<Stroke> AutoPlayer::PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera) {
+    return Tanglet::PlanStroke(level, rope, camera.Parameters(), StrokeRulesInPlay());
+}
+
+void AutoPlayer::SetMishaps(uint32_t seed) {
+    _mishapsOn = true;
+    _mishapRng.seed(seed);
+}
+
+void AutoPlayer::OnAttempt(const GameManager& gm) {
+    // The game puts a deadlocked level back by itself.
+    if (_mishap == Mishap::WrongThenEveryRope && _sawFail) ++_mishapCounts.deadlocks;
+    _sawFail = false;
+    _mishap = Mishap::None;
+    _retried = false;
+    if (!_mishapsOn || gm.CurrentLevelIndex() == _mishapIndex) return;
+    _mishapIndex = gm.CurrentLevelIndex();
+    // A third of the levels see one mishap, in even shares.
+    std::uniform_int_distribution<int> draw(0, 8);
+    switch (draw(_mishapRng)) {
+        case 0: _mishap = Mishap::WrongThenEveryRope; break;
+        case 1: _mishap = Mishap::WrongThenRetry; break;
+        case 2: _mishap = Mishap::RetryHalfway; break;
+        default: break;
     }
-    return false;
+}
+
+const Rope* AutoPlayer::NextTarget(GameManager& gm, Level& level) {
+    const Rope* surplus = level.GetNextTargetRope();
+    if (_mishap == Mishap::None) return surplus;
+    auto pressRetry = [&]() -> const Rope* {
+        if (!_retried)
+            if (Engine::UI::RectTransform* retry = gm.RetryButton()) {
+                _retried = true;
+                ++_mishapCounts.retries;
+                Click(Centre(*retry));
+            }
+        return nullptr;
+    };
+    const bool halfway = level.SurplusRopes().size() > 1 && surplus != level.SurplusRopes().front().Get();
+    if (_mishap == Mishap::RetryHalfway) return halfway || !surplus ? pressRetry() : surplus;
+    // The first kept rope still intact, for the wrong cut.
+    const Rope* kept = nullptr;
+    for (const Engine::Ref<Rope>& r : level.Ropes())
+        if (r && !r->HasBeenCut() && !IsSurplus(level, *r)) {
+            kept = r.Get();
+            break;
+        }
+    if (!level.Failed()) return kept ? kept : surplus;
+    if (!_sawFail) {
+        _sawFail = true;
+        ++_mishapCounts.wrongCuts;
+    }
+    if (_mishap == Mishap::WrongThenRetry) return pressRetry();
+    // Every rope, till the level deadlocks and puts itself back.
+    return surplus ? surplus : kept;
+}
+
+void AutoPlayer::CheckStuck(const GameManager& gm, double now) {
+    if (!_stuck.empty() || now - _onStageSince < kStuckSeconds) return;
+    const Level* level = gm.CurrentLevel();
+    const std::string name = level ? level->GetGameObject().Name() : std::string("?");
+    const std::string why =
+        !_noStroke.empty()   ? fmt::format("no stroke on screen cuts {} without touching another rope", _noStroke)
+        : !_wrongCut.empty() ? fmt::format("the stroke across {} also cut a rope the level needs", _wrongCut)
+                             : "its surplus ropes were cut but it did not complete";
+    _stuck = fmt::format("level {} {}: {}", gm.CurrentLevelIndex(), name, why);
+    Engine::Log::Error("AutoPlayer: stuck for {:.0f} s of game time on {}", now - _onStageSince, _stuck);
+    Engine::Application::Current().Quit(1);
 }
 
 bool AutoPlayer::WantsRoom(const GameManager& gm) const {
@@ -181,6 +228,8 @@ void AutoPlayer::AfterFrame() {
         if (state == GameManager::State::Playing && gm->CurrentLevelIndex() != _stageIndex) {
             _stageIndex = gm->CurrentLevelIndex();
             _onStageSince = now;
+            _noStroke.clear();
+            _wrongCut.clear();
         }
         if (state == GameManager::State::Playing) _nextStrokeAt = now + kFirstCutDelay;
         if (state == GameManager::State::ShowingComplete) _clearedAt = now;
@@ -197,6 +246,10 @@ void AutoPlayer::AfterFrame() {
             c.gems = gm->GetPlayData().gemAmount;
             _cleared.push_back(c);
             if (onCleared) onCleared(c);
+            if (_mishapsOn && _cleared.size() % 100 == 0)
+                Engine::Log::Info("AutoPlayer: {} levels cleared; mishaps so far: {} wrong cuts, {} retries, {} deadlocks",
+                                  _cleared.size(), _mishapCounts.wrongCuts, _mishapCounts.retries,
+                                  _mishapCounts.deadlocks);
         }
         _lastState = state;
     }
@@ -232,14 +285,40 @@ void AutoPlayer::AfterFrame() {
             }
         return;
     }
-    if (state != GameManager::State::Playing || now < _nextStrokeAt) return;
+    if (state == GameManager::State::Playing) CheckStuck(*gm, now);
+    if (state != GameManager::State::Playing || now < _nextStrokeAt || !_stuck.empty()) return;
     Level* level = gm->CurrentLevel();
     const Engine::Camera* camera = Engine::Camera::Main();
     if (!level || !camera || level->GameOver()) return;
-    const Rope* rope = level->GetNextTargetRope();
+    if (level != _attempt.Get()) {
+        // A retry puts a new instance on stage without leaving play: wait as
+        // for a level that has just come on.
+        const bool retried = gm->CurrentLevelIndex() == _attemptIndex;
+        _attempt = level;
+        _attemptIndex = gm->CurrentLevelIndex();
+        OnAttempt(*gm);
+        if (retried) {
+            _nextStrokeAt = now + kFirstCutDelay;
+            return;
+        }
+    }
+    if (level->Failed() && _wrongCut.empty() && _mishap == Mishap::None) _wrongCut = _lastTarget;
+    const Rope* rope = NextTarget(*gm, *level);
     if (!rope) return;
-    Vector2 start, end;
-    if (!PlanStroke(*level, *rope, *camera, start, end)) return;
+    const std::optional<Stroke> stroke = PlanStroke(*level, *rope, *camera);
+    if (!stroke) {
+        // A mishap whose rope no finger can reach alone gives way: no wrong
+        // cut then, or the retry button instead of cutting every rope.
+        if (_mishap != Mishap::None && !IsSurplus(*level, *rope)) {
+            _mishap = level->Failed() ? Mishap::WrongThenRetry : Mishap::None;
+            return;
+        }
+        _noStroke = rope->GetGameObject().Name();
+        return;
+    }
+    _noStroke.clear();
+    _lastTarget = rope->GetGameObject().Name();
+    const Vector2 start = stroke->start, end = stroke->end;
     Queue(InputEventType::PointerMove, start, false);
     Queue(InputEventType::PointerDown, start, true);
     for (int i = 1; i <= kDragSteps; ++i)

@@ -14,9 +14,12 @@
 #include "engine/core/Math.h"
 #include "engine/core/InputEvent.h"
 #include "game/GameManager.h"
+#include "game/StrokePlanner.h"
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,11 @@ class AutoPlayer {
 public:
     static constexpr float kFirstCutDelay = 0.6f;   // game time after a level comes on stage
     static constexpr float kBetweenCuts = 0.7f;     // game time between strokes
-    static constexpr float kStrokeHalfLength = 36.0f;  // pixels either side of the curve
     static constexpr int kDragSteps = 3;
+    static constexpr float kStrokeClearance = 8.0f;  // pixels from every rope the stroke must miss
+    // Game time on one level (retries included) after which the bot gives
+    // up: it names the level and why, and ends the run with status 1.
+    static constexpr double kStuckSeconds = 120.0;
 
     struct Cleared {
         int index = 0;          // level index, from 0
@@ -56,12 +62,27 @@ public:
     const std::vector<Cleared>& ClearedLevels() const { return _cleared; }
     // Heard once per clear, when its result shows.
     std::function<void(const Cleared&)> onCleared;
+    // Mishaps a player makes, drawn from `seed` once per level: a wrong cut
+    // and then every rope (the level deadlocks and restarts itself), a wrong
+    // cut and the retry button, or the retry button halfway. Each level is
+    // then played cleanly on its next attempt. For soak runs.
+    void SetMishaps(uint32_t seed);
+    // The environment variable that turns them on with its seed.
+    static constexpr const char* kMishapsVariable = "TANGLET_AUTOPLAY_MISHAPS";
+    struct MishapCounts {
+        int wrongCuts = 0, retries = 0, deadlocks = 0;
+    };
+    const MishapCounts& Mishaps() const { return _mishapCounts; }
 
-    // A stroke across the rope's drawn curve where no other uncut rope is
-    // near and the press is not over the interface; false when there is
-    // none on screen.
-    static bool PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera, Engine::Vector2& start,
-                           Engine::Vector2& end);
+    // Set once the bot has given up on a level: which, and why.
+    const std::string& StuckOn() const { return _stuck; }
+
+    // What a finger may do in play: press on screen where no interface
+    // element takes the pointer, release on screen.
+    static StrokeRules StrokeRulesInPlay();
+    // A stroke across the rope's drawn curve that crosses no other intact
+    // rope, under those rules; none when there is none on screen.
+    static std::optional<Stroke> PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera);
 
 private:
     void Queue(Engine::InputEventType type, Engine::Vector2 position, bool pressed);
@@ -73,7 +94,27 @@ private:
     bool WantsRoom(const GameManager& gm) const;
     void InRoom(GameManager& gm);
 
+    void CheckStuck(const GameManager& gm, double now);
+    enum class Mishap { None, WrongThenEveryRope, WrongThenRetry, RetryHalfway };
+    // A new attempt at a level is on stage: draws its mishap.
+    void OnAttempt(const GameManager& gm);
+    // The rope the next stroke goes for, mishaps included; null: none now.
+    const Rope* NextTarget(GameManager& gm, Level& level);
+
     Engine::Ref<GameManager> _gm;
+    std::string _noStroke;  // the rope no stroke could be planned for at the last try, if any
+    bool _mishapsOn = false;
+    std::mt19937 _mishapRng;
+    Mishap _mishap = Mishap::None;
+    int _mishapIndex = -1;  // the level index whose mishap has been drawn
+    bool _retried = false;  // in this attempt
+    bool _sawFail = false;  // in this attempt
+    Engine::Ref<Level> _attempt;
+    int _attemptIndex = -1;
+    MishapCounts _mishapCounts;
+    std::string _lastTarget;  // the rope of the last stroke
+    std::string _wrongCut;    // the rope whose stroke first cut a rope the level needs, on this level
+    std::string _stuck;
     int _levels = 0;
     std::deque<Engine::InputEvent> _pending;
     std::vector<Cleared> _cleared;

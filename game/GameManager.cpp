@@ -286,7 +286,13 @@ Engine::Task GameManager::StartLevel() {
     } else {
         SetState(State::Transition);
         if (Engine::UI::CanvasGroup* group = ResultGroup()) group->GetGameObject().SetActive(false);
-        if (_currentLevel) Engine::Object::Destroy(&_currentLevel->GetGameObject());
+        if (_currentLevel) {
+            // Out of the world at once: a retry puts the same level in the
+            // same place this frame, and the old puppet's bodies would meet
+            // the new one's until the end-of-frame destruction.
+            _currentLevel->GetGameObject().SetActive(false);
+            Engine::Object::Destroy(&_currentLevel->GetGameObject());
+        }
         _currentLevel = nullptr;
         silhouette = _currentStudio ? _currentStudio->Silhouette() : nullptr;
         if (_nextLevel && _nextLevel->GetGameObject().Name() == name) {

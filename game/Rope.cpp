@@ -178,11 +178,13 @@ bool Rope::ComputeScreenBox(const Engine::CameraParameters& camera, ScreenBox& b
     return true;
 }
 
-void Rope::ProjectPoints(const Engine::CameraParameters& camera) {
+void Rope::ScreenCurve(const Engine::CameraParameters& camera, std::vector<Vector2>& out) const {
+    out.clear();
+    if (!_catenary) return;
     const auto points = _catenary->points();
-    _screenPoints.resize(points.size());
+    out.reserve(points.size());
     const Engine::Transform& transform = GetTransform();
-    for (size_t k = 0; k < points.size(); ++k) _screenPoints[k] = ScreenXY(camera, transform.TransformPoint(points[k]));
+    for (const Vector3& p : points) out.push_back(ScreenXY(camera, transform.TransformPoint(p)));
 }
 
 bool Rope::TryCut(const Vector2& start, const Vector2& end, const Engine::Camera& camera) {
@@ -193,7 +195,7 @@ bool Rope::TryCut(const Vector2& start, const Vector2& end, const Engine::Camera
     if ((start.y > box.top && end.y > box.top) || (start.y < box.bottom && end.y < box.bottom) ||
         (start.x < box.left && end.x < box.left) || (start.x > box.right && end.x > box.right))
         return false;
-    ProjectPoints(view);
+    ScreenCurve(view, _screenPoints);
     for (size_t k = 1; k < _screenPoints.size(); ++k) {
         if (IsCrossing(start, end, _screenPoints[k - 1], _screenPoints[k])) {
             Cut(static_cast<int>(k - 1));
@@ -211,7 +213,7 @@ bool Rope::TryCut(const Vector2& tapPoint, const Engine::Camera& camera, float h
     if (tapPoint.y > box.top + hitRadius || tapPoint.y < box.bottom - hitRadius ||
         tapPoint.x < box.left - hitRadius || tapPoint.x > box.right + hitRadius)
         return false;
-    ProjectPoints(view);
+    ScreenCurve(view, _screenPoints);
     float nearest = std::numeric_limits<float>::max();
     int index = 0;
     for (size_t k = 1; k < _screenPoints.size(); ++k) {

@@ -79,6 +79,11 @@ public:
     static float Distance(const Engine::Vector2& point, const Engine::Vector2& startPoint,
                           const Engine::Vector2& endPoint);
 
+    // The drawn curve on screen through the camera: every curve point in
+    // pixels, what the cut tests cross and what a stroke is planned against.
+    // Empty before Initialize.
+    void ScreenCurve(const Engine::CameraParameters& camera, std::vector<Engine::Vector2>& out) const;
+
     // Logs an error for every reference the rope needs and lacks, naming the
     // level and the rope; true when nothing is missing.
     bool CheckReferences(std::string_view levelName) const;
@@ -111,8 +116,6 @@ private:
     };
     // A, C and E through the camera; false without a joint.
     bool ComputeScreenBox(const Engine::CameraParameters& camera, ScreenBox& box) const;
-    // s[k] for every curve point, into _screenPoints.
-    void ProjectPoints(const Engine::CameraParameters& camera);
     void Cut(int index);
     void ShowPiece(Rope* piece, const Engine::Vector3& localPoint, float length, bool takeConnection);
     void StartFade(const Engine::Color& color);

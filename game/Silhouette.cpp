@@ -24,7 +24,11 @@ void Silhouette::Initialize() {
 }
 
 void Silhouette::Show(std::shared_ptr<Engine::Texture2D> texture, const Engine::Rect& rect) {
-    const Vector3 centre(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f, 0.0f);
+    // The goal pose stands on the floor, in front of the wall: seen from the
+    // camera its feet reach below the floor line on the wall, where the
+    // floor covers them.
+    const float bottom = _floorLine && rect.y < *_floorLine ? *_floorLine : rect.y;
+    const Vector3 centre(rect.x + rect.width * 0.5f, bottom + rect.height * 0.5f, 0.0f);
     const Vector3 size(rect.width, rect.height, 1.0f);
     for (Engine::MeshRenderer* renderer : {_silhouetteRenderer.Get(), _effectRenderer.Get()}) {
         if (!renderer) continue;

@@ -14,6 +14,7 @@
 #include "engine/tween/TweenHandle.h"
 
 #include <memory>
+#include <optional>
 
 namespace Tanglet {
 
@@ -38,7 +39,13 @@ public:
     void Initialize();
     // The image over the world rectangle (x, y, width, height) of the
     // silhouette plane: the silhouette quad shows it, the effect quad waits.
+    // A rectangle that reaches below the floor line is raised to stand on
+    // it: the floor in front of the wall would hide its lower part.
     void Show(std::shared_ptr<Engine::Texture2D> texture, const Engine::Rect& rect);
+    // Where the studio's floor meets the silhouette plane, in the quads'
+    // parent space (the studio sets it; none: nothing hides the quads).
+    void SetFloorLine(std::optional<float> y) { _floorLine = y; }
+    std::optional<float> FloorLine() const { return _floorLine; }
     void Hide();
     // An endless yoyo between the two blink colours, restarted from the first.
     void StartBlink();
@@ -59,6 +66,7 @@ private:
     Engine::Color _blinkColor1{0.55f, 0.42f, 0.62f, 0.4f};
     Engine::Color _blinkColor2{0.85f, 0.6f, 0.9f, 0.75f};
     Engine::TweenHandle _blinkTweener;
+    std::optional<float> _floorLine;
 };
 
 }  // namespace Tanglet

@@ -11,41 +11,18 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Light.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/ABTestParameters.h"
 #include "game/LevelTable.h"
 #include "game/MaterialSetting.h"
 #include "game/Rope.h"
+#include "game/StrokePlanner.h"
 
 #include <cmath>
 
 namespace Tanglet {
 
 using namespace Engine;
-
-namespace {
-
-constexpr float kStrokeHalfLength = 9.0f;  // pixels either side of the rope
-
-std::vector<Vector2> ScreenCurve(const Rope& rope, const Camera& camera) {
-    std::vector<Vector2> out;
-    const LineRenderer* line = rope.GetLineRenderer();
-    if (!line) return out;
-    for (int i = 0; i < line->PositionCount(); ++i) {
-        const Vector3 s = camera.WorldToScreenPoint(line->WorldPosition(i));
-        out.emplace_back(s.x, s.y);
-    }
-    return out;
-}
-
-bool CrossesCurve(const Vector2& a, const Vector2& b, const std::vector<Vector2>& curve) {
-    for (size_t k = 1; k < curve.size(); ++k)
-        if (Rope::IsCrossing(a, b, curve[k - 1], curve[k])) return true;
-    return false;
-}
-
-}  // namespace
 
 Stage::Stage(const std::string& materialSetting) {
     ABTestParameters::SetMaterialSetting(materialSetting);
@@ -129,30 +106,10 @@ bool Stage::AtRest(float speed) const {
 bool Stage::CutRope(const Rope& rope) {
     Camera* camera = GetCamera();
     if (!_level || !camera || rope.HasBeenCut()) return false;
-    std::vector<std::vector<Vector2>> others;
-    for (const Ref<Rope>& r : _level->Ropes())
-        if (r && r.Get() != &rope && !r->HasBeenCut()) others.push_back(ScreenCurve(*r, *camera));
-    const std::vector<Vector2> curve = ScreenCurve(rope, *camera);
-    if (curve.size() < 2) return false;
-    // From the middle of the rope outward: the first place where a short
-    // stroke across it meets no other rope.
-    const int n = static_cast<int>(curve.size());
-    for (int step = 0; step < n; ++step) {
-        const int k = n / 2 + ((step % 2) ? -(step + 1) / 2 : step / 2);
-        if (k < 1 || k >= n) continue;
-        const Vector2 a = curve[size_t(k - 1)], b = curve[size_t(k)];
-        const Vector2 along = b - a;
-        if (glm::length(along) < 1e-3f) continue;
-        const Vector2 across = Vector2(-along.y, along.x) / glm::length(along) * kStrokeHalfLength;
-        const Vector2 mid = (a + b) * 0.5f;
-        const Vector2 start = mid - across, end = mid + across;
-        bool clear = true;
-        for (const auto& other : others) clear = clear && !CrossesCurve(start, end, other);
-        if (!clear || !CrossesCurve(start, end, curve)) continue;
-        _level->Cut(Vector3(start, 0.0f), Vector3(end, 0.0f));
-        return rope.HasBeenCut();
-    }
-    return false;
+    const std::optional<Stroke> stroke = PlanStroke(*_level, rope, camera->Parameters(), StrokeRules{});
+    if (!stroke) return false;
+    _level->Cut(Vector3(stroke->start, 0.0f), Vector3(stroke->end, 0.0f));
+    return rope.HasBeenCut();
 }
 
 void Stage::OnLevelComplete() {

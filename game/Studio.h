@@ -9,6 +9,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/Silhouette.h"
 
+#include <optional>
+
 namespace Tanglet {
 
 class Studio : public Engine::Component {
@@ -26,6 +28,9 @@ public:
     Tanglet::Silhouette* Silhouette() const { return _silhouette.Get(); }
     Engine::MeshRenderer* GroundRenderer() const { return _groundRenderer.Get(); }
     Engine::MeshRenderer* WallRenderer() const { return _wallRenderer.Get(); }
+    // The floor's top in the silhouette's space: below it, the floor covers
+    // the wall as the camera sees it. None without a floor mesh.
+    std::optional<float> FloorLine() const;
 
 private:
     Engine::Ref<Engine::MeshRenderer> _groundRenderer;

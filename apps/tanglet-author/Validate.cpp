@@ -1,6 +1,8 @@
 #include "apps/tanglet-author/Validate.h"
 
 #include "apps/tanglet-author/AuthorStage.h"
+#include "apps/tanglet-author/DeviceCheck.h"
+#include "apps/tanglet-author/SilhouetteCheck.h"
 #include "apps/tanglet-author/WorkerPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
@@ -14,7 +16,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/render/Camera.h"
-#include "engine/render/LineRenderer.h"
 #include "game/Balloon.h"
 #include "game/FixedJointInitializer.h"
 #include "game/Flowerpot.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace Tanglet::Author {
@@ -168,16 +170,6 @@ int CountProps(Level& level) {
                level.GetComponentsInChildren<Cloth>().size());
 }
 
-std::vector<Vector2> ScreenCurve(const Rope& rope, const Camera& camera) {
-    std::vector<Vector2> curve;
-    if (const LineRenderer* line = rope.GetLineRenderer())
-        for (int i = 0; i < line->PositionCount(); ++i) {
-            const Vector3 p = camera.WorldToScreenPoint(line->WorldPosition(i));
-            curve.emplace_back(p.x, p.y);
-        }
-    return curve;
-}
-
 bool CurvesCross(const std::vector<Vector2>& a, const std::vector<Vector2>& b) {
     for (size_t i = 1; i < a.size(); ++i)
         for (size_t k = 1; k < b.size(); ++k)
@@ -192,7 +184,10 @@ int CountCrossings(Trial& t) {
     if (!camera) return 0;
     std::vector<std::pair<const Rope*, std::vector<Vector2>>> curves;
     for (const Ref<Rope>& r : t.level().Ropes())
-        if (r) curves.emplace_back(r.Get(), ScreenCurve(*r, *camera));
+        if (r) {
+            curves.emplace_back(r.Get(), std::vector<Vector2>{});
+            r->ScreenCurve(camera->Parameters(), curves.back().second);
+        }
     int crossings = 0;
     for (const Ref<Rope>& surplus : t.level().SurplusRopes()) {
         const auto own = std::find_if(curves.begin(), curves.end(), [&](const auto& c) { return c.first == surplus.Get(); });
@@ -231,6 +226,8 @@ std::string JointGaps::Problem() const {
         return fmt::format("joint {} open by {:.1f} mm (limit {:.1f} mm)", joint, widest * 1000.0f, kAnyLimit * 1000.0f);
     return {};
 }
+
+bool LevelVerdict::SilhouetteOk() const { return silhouette < 0.0f || silhouette >= kMinSilhouetteOverlap; }
 
 float LevelVerdict::Difficulty() const {
     return float(surplus) + 0.5f * float(kept) + float(crossings) + float(props) + OrderSpread();
@@ -295,6 +292,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
         v.simulatedSeconds += t.Now();
     }
 
+    std::vector<PuppetPlacement> completions;  // where the puppet was when each order completed
     for (int order = 0; order < s.orders; ++order) {
         if (QuitSignals::Received()) {
             note(fmt::format("stopped by signal {} before order {}", QuitSignals::Received(), order));
@@ -339,6 +337,7 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
                 v.fastestSeconds = v.ordersOk == 0 ? after : std::min(v.fastestSeconds, after);
                 v.worstSeconds = std::max(v.worstSeconds, after);
                 ++v.ordersOk;
+                completions.push_back(PlacementOf(t.level()));
                 // The goal pose of the level: this trial played on until the puppet rests.
                 if (order == 0) {
                     t.RunUntilStill(kPoseSettleSeconds, s.step);
@@ -349,6 +348,22 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             }
         }
         v.simulatedSeconds += t.Now();
+    }
+
+    if (!completions.empty()) {
+        const char* pictures = std::getenv("TANGLET_SILHOUETTE_PICTURES");
+        const std::string name = levelPath.substr(levelPath.rfind('/') + 1);
+        const SilhouetteComparison c = CompareSilhouettes(
+            levelTemplate, completions, pictures && *pictures ? fmt::format("{}/{}", pictures, name) : std::string());
+        if (!c.problem.empty()) note(c.problem);
+        if (!c.overlaps.empty()) {
+            const auto lowest = std::min_element(c.overlaps.begin(), c.overlaps.end());
+            v.silhouette = *lowest;
+            if (!v.SilhouetteOk())
+                note(fmt::format("the goal picture does not show the winning pose: silhouettes overlap {:.2f} in order {}, "
+                                 "below {:.2f}",
+                                 v.silhouette, lowest - c.overlaps.begin(), kMinSilhouetteOverlap));
+        }
     }
 
     // Not won by accident: with any one surplus rope left intact, cutting the
@@ -424,6 +439,7 @@ std::string EncodeVerdict(const LevelVerdict& v) {
                               {"intactOk", v.intactOk},
                               {"goalPose", pose},
                               {"joints", JointGapsJson(v.joints)},
+                              {"silhouette", v.silhouette},
                               {"simulatedSeconds", v.simulatedSeconds},
                               {"problem", v.problem}};
     return j.dump();
@@ -450,6 +466,7 @@ std::optional<LevelVerdict> DecodeVerdict(const std::string& text) {
             v.goalPose.bodies.push_back({b.at(0).get<std::string>(),
                                          Vector3(b.at(1).get<float>(), b.at(2).get<float>(), b.at(3).get<float>())});
         v.joints = JointGapsFromJson(j.at("joints"));
+        j.at("silhouette").get_to(v.silhouette);
         j.at("simulatedSeconds").get_to(v.simulatedSeconds);
         j.at("problem").get_to(v.problem);
         return v;
@@ -472,18 +489,20 @@ std::string JointsCell(const JointGaps& g) {
 }
 
 void PrintHeader() {
-    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6} {:>5}  {:>5} {:>8} {:>7} {:>6} {:>5} {:>8} {:>7}  {}\n",
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6} {:>5}  {:>5} {:>8} {:>7} {:>6} {:>5} {:>8} {:>7} {:>9}  {}\n",
                "#", "level", "ropes", "surplus", "kept", "props", "cross", "spread", "diff", "start", "orders",
-               "worst s", "intact", "fail", "deadlock", "joints", "result");
+               "worst s", "intact", "fail", "deadlock", "joints", "goal IoU", "result");
 }
 
 void PrintRow(const ValidationEntry& e, const LevelVerdict& v, int orders) {
     auto ok = [](bool b) { return b ? "ok" : "FAIL"; };
     const bool passed = v.Passed(orders);
-    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>5} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8} {:>7}  {}\n",
+    const std::string silhouette =
+        v.silhouette < 0.0f ? std::string("-") : fmt::format("{:.2f} {}", v.silhouette, v.SilhouetteOk() ? "ok" : "FAIL");
+    fmt::print("{:>3}  {:<18} {:>5} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>5} {:>5}/{:<2} {:>7.2f} {:>6} {:>5} {:>8} {:>7} {:>9}  {}\n",
                e.number > 0 ? std::to_string(e.number) : "-", e.level, v.ropes, v.surplus, v.kept, v.props, v.crossings,
                v.OrderSpread(), v.Difficulty(), ok(v.startOk), v.ordersOk, orders, v.worstSeconds, ok(v.intactOk),
-               ok(v.failOk), ok(v.deadlockOk), JointsCell(v.joints), passed ? "pass" : "FAIL: " + v.problem);
+               ok(v.failOk), ok(v.deadlockOk), JointsCell(v.joints), silhouette, passed ? "pass" : "FAIL: " + v.problem);
 }
 
 // The whole run as one document for scripts: every row's figures and verdict.
@@ -509,6 +528,7 @@ nlohmann::json RunJson(const std::vector<ValidationEntry>& entries, const std::v
                           {"fail", v.failOk},
                           {"deadlock", v.deadlockOk},
                           {"joints", JointGapsJson(v.joints)},
+                          {"silhouette", v.silhouette},
                           {"passed", v.Passed(orders)},
                           {"problem", v.problem}});
     }
@@ -608,11 +628,13 @@ int ValidateLevels(const std::vector<ValidationEntry>& entries, const ValidateSe
     }
 
     const bool posesOk = !run.wholeTable || CheckGoalPoses(entries, verdicts);
+    // A whole table is also played by a finger on every device.
+    const bool devicesOk = !run.wholeTable || CheckDevices(entries, std::max(1, run.jobs));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     fmt::print("{} of {} levels pass; wall time {:.2f} s with {} {} for {:.1f} s simulated ({:.1f}x real time)\n",
                entries.size() - failed, entries.size(), wall, jobs, jobs == 1 ? "job" : "jobs", simulated,
                wall > 0 ? simulated / wall : 0.0);
-    const bool passed = failed == 0 && posesOk;
+    const bool passed = failed == 0 && posesOk && devicesOk;
     if (!run.jsonFile.empty() && !WriteRunJson(run.jsonFile, RunJson(entries, verdicts, s.orders, posesOk, passed)))
         return 1;
     return passed ? 0 : 1;

@@ -61,11 +61,15 @@ struct LevelVerdict {
     bool intactOk = true;    // never complete with a surplus rope intact
     GoalPose goalPose;       // the first order's pose at rest; empty when it did not complete
     JointGaps joints;        // over every trial
+    // The goal picture against the puppet at completion, intersection over
+    // union of the two silhouettes: the lowest over the orders (-1: none drawn).
+    float silhouette = -1.0f;
     double simulatedSeconds = 0;
     std::string problem;     // the first thing that went wrong
 
+    bool SilhouetteOk() const;
     bool Passed(int orders) const {
-        return startOk && ordersOk == orders && failOk && deadlockOk && intactOk && joints.Ok();
+        return startOk && ordersOk == orders && failOk && deadlockOk && intactOk && joints.Ok() && SilhouetteOk();
     }
     // s: how much the completion time depends on the order and timing of the cuts.
     float OrderSpread() const { return ordersOk > 0 ? worstSeconds - fastestSeconds : 0.0f; }

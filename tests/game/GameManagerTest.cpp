@@ -227,6 +227,19 @@ TEST_F(GameTest, DeadlockRestartsTheLevelThreeSecondsLater) {
     EXPECT_EQ(gm->GetState(), State::Playing);
 }
 
+TEST_F(GameTest, ARetryTakesTheOldLevelOutOfTheWorldBeforeTheNewOneComes) {
+    Start();
+    Seconds(0.5f);
+    const Engine::Ref<Level> old = gm->CurrentLevel();
+    ASSERT_TRUE(old);
+    gm->OnRetryButton();
+    // The new instance stands where the old one does: the old one's bodies
+    // must not share the world with it until the end of the frame.
+    ASSERT_NE(gm->CurrentLevel(), old.Get());
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->GetGameObject().ActiveInHierarchy());
+}
+
 TEST_F(GameTest, DeadlockRestartIsDroppedWhenARetryRebuiltTheLevel) {
     Start();
     Seconds(0.5f);

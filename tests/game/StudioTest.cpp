@@ -106,6 +106,34 @@ TEST_F(StudioTest, ShowCentresBothQuadsOnTheRectangleAndHideHidesThem) {
     EXPECT_FALSE(effect->Enabled());
 }
 
+TEST_F(StudioTest, ARectangleBelowTheFloorLineIsRaisedToStandOnIt) {
+    // A floor plane whose top lies 1.6 below the silhouette's plane origin,
+    // reaching back past the plane, as the studio's.
+    ground->SetPrimitive(Engine::PrimitiveType::Plane);
+    ground->GetTransform().SetPosition({0.0f, -1.6f, 1.0f});
+    silhouette->GetTransform().SetPosition({0.0f, 0.0f, 2.2f});
+    studio->Initialize();
+    ASSERT_TRUE(silhouette->FloorLine().has_value());
+    EXPECT_NEAR(*silhouette->FloorLine(), -1.6f, 1e-5f);
+    struct Case {
+        const char* name;
+        float y;        // the rectangle's bottom
+        float centreY;  // where the quads end up
+    };
+    const Case cases[] = {
+        {"wholly above the floor line", -1.0f, 0.5f},
+        {"standing on it", -1.6f, -0.1f},
+        {"reaching 0.4 below it", -2.0f, -0.1f},
+    };
+    for (const Case& c : cases) {
+        silhouette->Show(std::make_shared<Engine::Texture2D>(4, 2), {-1.0f, c.y, 2.0f, 3.0f});
+        for (Engine::MeshRenderer* r : {quad, effect}) {
+            EXPECT_NEAR(r->GetTransform().LocalPosition().y, c.centreY, 1e-5f) << c.name;
+            EXPECT_EQ(r->GetTransform().LocalScale(), Vector3(2.0f, 3.0f, 1.0f)) << c.name;
+        }
+    }
+}
+
 TEST_F(StudioTest, BlinkSwingsBetweenTheColoursAndStopsBackAtTheFirst) {
     Show();
     quad->GetMaterial().SetColor(Color(1, 1, 1, 1));

@@ -198,6 +198,7 @@ void GlRenderer::RenderCamera(const RenderFrame& frame, const CameraView& camera
 
 bool GlRenderer::PrepareCamera(const CameraView& camera, CameraPass& pass) {
     pass.camera = &camera;
+    if (!camera.target) EnsureScreenTargets();
     pass.fbo = _msaaFbo ? _msaaFbo : _screenFbo;
     pass.scale = {static_cast<float>(_renderSize.x) / static_cast<float>(_screenSize.x),
                   static_cast<float>(_renderSize.y) / static_cast<float>(_screenSize.y)};
@@ -446,6 +447,7 @@ void GlRenderer::DrawParticles(const RenderFrame& frame, const CameraPass& pass)
 }
 
 void GlRenderer::DrawOverlay(const UiDrawList& list) {
+    EnsureScreenTargets();
     glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo ? _msaaFbo : _screenFbo);
     glViewport(0, 0, _renderSize.x, _renderSize.y);
     glDisable(GL_DEPTH_TEST);
@@ -490,7 +492,8 @@ void GlRenderer::DrawOverlay(const UiDrawList& list) {
 }
 
 void GlRenderer::ResolveScreen() {
-    if (!_msaaFbo) return;
+    // Stale targets have not been drawn into at their present size.
+    if (_screenTargetsStale || !_msaaFbo) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _screenFbo);
     glBlitFramebuffer(0, 0, _renderSize.x, _renderSize.y, 0, 0, _renderSize.x, _renderSize.y, GL_COLOR_BUFFER_BIT,
@@ -501,6 +504,7 @@ void GlRenderer::ResolveScreen() {
 // [SECTION] Read-back and presentation ---------------------------------------
 
 Bitmap GlRenderer::ReadTarget(RenderTextureHandle h) {
+    if (!h) EnsureScreenTargets();
     GLuint fbo = _screenFbo;
     Vector2Int size = _renderSize;
     if (h) {
@@ -526,6 +530,7 @@ bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int d
         Log::Error("Renderer: ReadPixels needs a 2D texture that exists (id {})", destination.id);
         return false;
     }
+    if (!_activeTarget) EnsureScreenTargets();
     GLuint fbo = _screenFbo;
     Vector2Int size = _renderSize;
     if (_activeTarget) {
@@ -557,6 +562,7 @@ bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int d
 
 void GlRenderer::Present(int drawableWidth, int drawableHeight) {
     if (drawableWidth <= 0 || drawableHeight <= 0) return;
+    EnsureScreenTargets();
     const float fit = std::min(static_cast<float>(drawableWidth) / static_cast<float>(_renderSize.x),
                                static_cast<float>(drawableHeight) / static_cast<float>(_renderSize.y));
     const int w = static_cast<int>(std::lround(_renderSize.x * fit));

@@ -470,6 +470,14 @@ void GlRenderer::RebuildScreenTargets() {
     if (size == _renderSize && samples == _msaaSamples && _screenFbo) return;
     _renderSize = size;
     _msaaSamples = samples;
+    _screenTargetsStale = true;
+}
+
+void GlRenderer::EnsureScreenTargets() {
+    if (!_screenTargetsStale && _screenFbo) return;
+    _screenTargetsStale = false;
+    const Vector2Int size = _renderSize;
+    const int samples = _msaaSamples;
 
     if (!_screenFbo) {
         glGenFramebuffers(1, &_screenFbo);

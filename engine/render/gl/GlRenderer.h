@@ -150,7 +150,11 @@ private:
 
     void FillMesh(GpuMesh& mesh, const MeshData& data);
     void UploadTexture(GpuTexture& t);
+    // The screen target's size and samples follow the settings at once; its
+    // buffers are made when something draws to or reads the screen, so a
+    // run that only renders into textures (headless) never holds them.
     void RebuildScreenTargets();
+    void EnsureScreenTargets();
     void EnsureShadowMap();
     GLuint TextureId(TextureHandle h, GLuint fallback);
 
@@ -195,6 +199,7 @@ private:
     GLuint _screenFbo = 0, _screenColor = 0, _screenDepth = 0;
     GLuint _msaaFbo = 0, _msaaColor = 0, _msaaDepth = 0;
     int _msaaSamples = 1;
+    bool _screenTargetsStale = true;
 
     GLuint _shadowFbo = 0, _shadowTexture = 0;
     int _shadowResolution = 0;

@@ -1,0 +1,174 @@
+#include "apps/tanglet-author/DeviceCheck.h"
+
+#include "apps/tanglet-author/AuthorStage.h"
+#include "apps/tanglet-author/WorkerPool.h"
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/platform/DeviceProfile.h"
+#include "game/GameSession.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace Tanglet::Author {
+
+namespace {
+
+constexpr const char* kLevelIndexKey = "tg_level_index";  // where the game resumes
+constexpr const char* kStuckLine = "AutoPlayer: stuck";
+
+std::filesystem::path ScratchFolder(const std::string& device) {
+    std::random_device random;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        fmt::format("tanglet-device-{}-{:08x}", device, uint32_t(random()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string LevelName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+DeviceVerdict CheckDevice(const std::string& device, int levels) {
+    DeviceVerdict v;
+    v.device = device;
+    const Engine::DeviceProfile* profile = Engine::DeviceProfiles::Find(device);
+    if (!profile) {
+        v.problem = fmt::format("no device profile \"{}\"", device);
+        return v;
+    }
+    v.width = profile->width;
+    v.height = profile->height;
+    const std::filesystem::path data = ScratchFolder(device);
+    // What the bot says when it gives up: the level and its rope.
+    std::string stuck;
+    const int token = Engine::Log::Subscribe([&](const std::string& text, const std::string&, Engine::LogLevel) {
+        if (text.rfind(kStuckLine, 0) == 0) stuck = text;
+    });
+    int start = 0;
+    while (start < levels) {
+        stuck.clear();
+        GameSession::Settings s;
+        s.headless = true;
+        s.device = device;
+        s.dataDir = data.string();
+        s.assets = RuntimeOptions().assetsRoot.string();
+        s.autoplay = true;
+        s.levels = levels - start;
+        const GameSession::Outcome outcome = GameSession::Play(s);
+        v.gameSeconds += outcome.gameSeconds;
+        for (const AutoPlayer::Cleared& c : outcome.cleared) v.cleared.push_back(c.level);
+        if (outcome.status == 0) break;
+        const int at = outcome.cleared.empty() ? start : outcome.cleared.back().index + 1;
+        DeviceVerdict::Stuck failure;
+        failure.index = at;
+        // "AutoPlayer: stuck for N s of game time on level I NAME: WHY"
+        const size_t on = stuck.find(" on level ");
+        if (on != std::string::npos) {
+            const std::string rest = stuck.substr(on + 10);
+            const size_t space = rest.find(' '), colon = rest.find(": ");
+            if (space != std::string::npos && colon != std::string::npos && colon > space) {
+                failure.index = std::atoi(rest.substr(0, space).c_str());
+                failure.level = rest.substr(space + 1, colon - space - 1);
+                failure.why = rest.substr(colon + 2);
+            }
+        }
+        if (failure.why.empty()) failure.why = "the run ended before the bot cleared it";
+        v.stuck.push_back(failure);
+        // Go on with the level after it, as a player who skipped it would.
+        const int next = failure.index + 1;
+        if (next <= start) break;
+        levels -= next - start - int(outcome.cleared.size());
+        start = next;
+        {
+            Engine::PreferenceStore prefs(data / std::string(Engine::PreferenceStore::FileName));
+            prefs.SetInt(kLevelIndexKey, next);
+        }
+    }
+    Engine::Log::Unsubscribe(token);
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return v;
+}
+
+std::string EncodeDeviceVerdict(const DeviceVerdict& v) {
+    nlohmann::json stuck = nlohmann::json::array();
+    for (const DeviceVerdict::Stuck& s : v.stuck) stuck.push_back({s.index, s.level, s.why});
+    return nlohmann::json{{"device", v.device},   {"width", v.width},   {"height", v.height},
+                          {"cleared", v.cleared}, {"stuck", stuck},     {"gameSeconds", v.gameSeconds},
+                          {"problem", v.problem}}
+        .dump();
+}
+
+std::optional<DeviceVerdict> DecodeDeviceVerdict(const std::string& text) {
+    try {
+        const nlohmann::json j = nlohmann::json::parse(text);
+        DeviceVerdict v;
+        j.at("device").get_to(v.device);
+        j.at("width").get_to(v.width);
+        j.at("height").get_to(v.height);
+        j.at("cleared").get_to(v.cleared);
+        for (const nlohmann::json& s : j.at("stuck"))
+            v.stuck.push_back({s.at(0).get<int>(), s.at(1).get<std::string>(), s.at(2).get<std::string>()});
+        j.at("gameSeconds").get_to(v.gameSeconds);
+        j.at("problem").get_to(v.problem);
+        return v;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
+    const std::vector<std::string> devices = Engine::DeviceProfiles::Names();
+    const int levels = int(entries.size());
+    bool ok = true;
+    // The game plays each device's run in a process of its own: a run sets up
+    // its own application, window and data folder.
+    const int stopped = WorkerPool::Run(
+        devices.size(), std::max(1, jobs), [&](size_t i) { return EncodeDeviceVerdict(CheckDevice(devices[i], levels)); },
+        [&](size_t i, WorkerOutcome outcome) {
+            std::optional<DeviceVerdict> v = outcome.failure.empty() ? DecodeDeviceVerdict(outcome.payload) : std::nullopt;
+            if (!v) {
+                if (!outcome.output.empty()) std::fputs(outcome.output.c_str(), stderr);
+                fmt::print("devices: FAIL: {}: {}\n", devices[i],
+                           outcome.failure.empty() ? "the worker process sent a garbled verdict" : outcome.failure);
+                ok = false;
+                return;
+            }
+            if (!v->problem.empty()) {
+                fmt::print("devices: FAIL: {}: {}\n", v->device, v->problem);
+                ok = false;
+                return;
+            }
+            // Which levels of the table the device run did not clear.
+            std::vector<std::string> missing;
+            for (const ValidationEntry& e : entries)
+                if (std::find(v->cleared.begin(), v->cleared.end(), LevelName(e.level)) == v->cleared.end())
+                    missing.push_back(e.level);
+            fmt::print("devices: {:<12} {:>4}x{:<4} {:>2} of {} levels cleared by strokes through the input queue "
+                       "({:.0f} s of game time){}\n",
+                       v->device, v->width, v->height, levels - int(missing.size()), levels, v->gameSeconds,
+                       missing.empty() && v->stuck.empty() ? "" : ": FAIL");
+            for (const DeviceVerdict::Stuck& s : v->stuck) {
+                const auto entry = std::find_if(entries.begin(), entries.end(),
+                                                [&](const ValidationEntry& e) { return LevelName(e.level) == s.level; });
+                fmt::print("devices: FAIL: #{} {} on {}: {}\n", entry != entries.end() ? entry->number : s.index + 1,
+                           entry != entries.end() ? entry->level : s.level, v->device, s.why);
+            }
+            for (const std::string& level : missing)
+                if (std::none_of(v->stuck.begin(), v->stuck.end(), [&](const auto& s) { return s.level == LevelName(level); }))
+                    fmt::print("devices: FAIL: {} on {}: not played in the game's table\n", level, v->device);
+            ok = ok && missing.empty() && v->stuck.empty();
+        });
+    return ok && stopped == 0;
+}
+
+}  // namespace Tanglet::Author
