@@ -8,7 +8,7 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/ProgramStartup.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererComponent.h"
 #include "game/GoalImageMaker.h"
@@ -43,7 +43,7 @@ std::string PathBelow(const Transform& root, const Transform& t) {
 }
 
 // A cell is covered when any of its pixels shows something.
-std::vector<bool> Mask(const Image& shot) {
+std::vector<bool> Mask(const Bitmap& shot) {
     const int columns = (shot.Width() + kCell - 1) / kCell, rows = (shot.Height() + kCell - 1) / kCell;
     std::vector<bool> mask(size_t(columns * rows));
     const Rgba8 bg = ToRgba8(kBackground);
@@ -154,11 +154,11 @@ SilhouetteComparison CompareSilhouettes(const std::shared_ptr<Template>& levelTe
         for (RendererComponent* r : instance->GetComponentsInChildren<RendererComponent>())
             if (std::find(puppet.begin(), puppet.end(), r) == puppet.end()) r->SetEnabled(false);
         rs.RenderNow();
-        Image shot = rs.CaptureScreen();
+        Bitmap shot = rs.CaptureScreen();
         Object::DestroyImmediate(instance);
         return shot;
     };
-    const Image goal = shoot(nullptr);
+    const Bitmap goal = shoot(nullptr);
     if (goal.Empty()) {
         result.problem = "nothing could be drawn for the silhouettes (no renderer; see the log above)";
         return result;
@@ -166,9 +166,9 @@ SilhouetteComparison CompareSilhouettes(const std::shared_ptr<Template>& levelTe
     if (!pictures.empty()) goal.WritePng(pictures + "-goal.png");
     const int columns = (goal.Width() + kCell - 1) / kCell;
     const std::vector<bool> goalMask = Widened(Mask(goal), columns);
-    Image worst;
+    Bitmap worst;
     for (size_t i = 0; i < placements.size(); ++i) {
-        Image won = shoot(&placements[i]);
+        Bitmap won = shoot(&placements[i]);
         result.overlaps.push_back(Overlap(goalMask, Widened(Mask(won), columns)));
         if (i == 0 || result.overlaps.back() < *std::min_element(result.overlaps.begin(), result.overlaps.end() - 1))
             worst = std::move(won);
