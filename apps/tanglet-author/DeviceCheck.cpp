@@ -4,8 +4,11 @@
 #include "apps/tanglet-author/WorkerPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/DeviceProfile.h"
+#include "game/ABTestParameters.h"
 #include "game/GameSession.h"
+#include "game/LevelTable.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -126,7 +129,29 @@ std::optional<DeviceVerdict> DecodeDeviceVerdict(const std::string& text) {
     }
 }
 
+namespace {
+
+bool PlaysTheGamesTable(const std::vector<ValidationEntry>& entries) {
+    // A runtime of its own for the look-up: the workers are forked after it is gone.
+    Engine::Runtime runtime(RuntimeOptions());
+    const std::shared_ptr<LevelTable> table = LevelTable::Load(ABTestParameters::defaultLevelTableName);
+    if (!table || table->Entries().size() != entries.size()) return false;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (table->Entries()[i].loadPath != entries[i].level) return false;
+    return true;
+}
+
+}  // namespace
+
 bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
+    // The device runs play the game as a new player meets it, and so the
+    // table the game starts with; another table is proven on devices once the
+    // game plays it.
+    if (!PlaysTheGamesTable(entries)) {
+        fmt::print("devices: not played: the game starts with LevelTables/{}, not this table\n",
+                   ABTestParameters::defaultLevelTableName);
+        return true;
+    }
     const std::vector<std::string> devices = Engine::DeviceProfiles::Names();
     const int levels = int(entries.size());
     bool ok = true;

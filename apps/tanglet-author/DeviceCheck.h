@@ -38,7 +38,8 @@ std::optional<DeviceVerdict> DecodeDeviceVerdict(const std::string& text);
 
 // Every device profile in worker processes (`jobs` at a time); prints one
 // line per device and one per level that fails on a device. True when every
-// level of `entries` cleared on every device.
+// level of `entries` cleared on every device; a table other than the one the
+// game starts with is not played (and says so).
 bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs);
 
 }  // namespace Tanglet::Author
