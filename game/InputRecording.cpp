@@ -2,10 +2,10 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/core/CharConv.h"
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <sstream>
 
 namespace Tanglet {
@@ -86,7 +86,7 @@ std::optional<InputRecording::Recording> InputRecording::Parse(const std::string
     uint64_t lastFrame = 0;
     bool ended = false;
     auto number64 = [](const std::string& s, auto& out) {
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        const auto r = Engine::FromChars(s.data(), s.data() + s.size(), out);
         return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
     };
     while (std::getline(in, line)) {
