@@ -7,6 +7,7 @@
 
 #include "apps/tanglet-web/AllocationCount.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -53,14 +54,16 @@ public:
         const GameManager::State state = game->GetState();
         const int level = game->CurrentLevelIndex() + 1;
         const int gems = game->GetPlayData().gemAmount;
-        if (state != _state || level != _level || gems != _gems) {
+        const bool changed = state != _state || level != _level || gems != _gems;
+        if (changed) {
             _state = state;
             _level = level;
             _gems = gems;
             fmt::print("game: {} level {} gems {}\n", StateName(state), level, gems);
         }
-        if (!_window && ++_sinceLookup >= 30) {
-            _sinceLookup = 0;
+        // Looked for only when the game changes state, so that steady frames
+        // stay off the heap (the framework makes the window as it starts).
+        if (!_window && changed) {
             for (GameObject* root : scene->GetRootGameObjects())
                 if (auto* w = root->GetComponentInChildren<Brindle::HyperCasual::NoConnectionWindow>(true)) {
                     _window = Ref<Brindle::HyperCasual::NoConnectionWindow>(w);
@@ -80,7 +83,6 @@ private:
     GameManager::State _state = GameManager::State::None;
     int _level = -1;
     int _gems = -1;
-    int _sinceLookup = 30;
     bool _windowShown = false;
 };
 
@@ -113,7 +115,12 @@ int main(int argc, char** argv) {
     AudioSystem::ConfigureForProgram("", false);
     // The session and what it reads outlive main: the browser calls back into them.
     static CommandLine* options = &cl;
-    s.configure = [] { Sdk::ApplyProgramOptions(*options); };
+    s.configure = [] {
+        Sdk::ApplyProgramOptions(*options);
+        // The browser's online state answers from here on (the debug menu's
+        // switch still overrides it), unless the run starts offline.
+        if (!options->Has("offline")) Application::Current().SetInternetReachability(std::nullopt);
+    };
     static auto* session = new GameSession(s);
     static auto* report = new StateReport;
     if (!session->Start()) {

@@ -5,7 +5,10 @@
 // failure names its step. Prints the figures of the run (cold start, frame
 // CPU time and allocations) at the end.
 //
-//   node tests/web/harness.mjs [--out DIR] [--native-cold-start SECONDS]
+//   node tests/web/harness.mjs [--out DIR] [--native PATH/TO/tanglet]
+//
+// With --native the desktop program's headless cold start (to its first
+// drawn frame) is measured in the same run and the ratio printed.
 //
 // Needs build/web (scripts/build-web) and scripts/serve-web; chromium from
 // /usr/bin/chromium or $TANGLET_CHROMIUM.
@@ -24,7 +27,9 @@ const option = (name, fallback) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
 const outDir = path.resolve(option('--out', path.join(root, 'build/web-harness')));
+const nativeProgram = option('--native', '');
 const chromium = process.env.TANGLET_CHROMIUM || '/usr/bin/chromium';
+let activePage = null;
 const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 
 class StepFailure extends Error {}
@@ -141,6 +146,26 @@ async function regionStats(browser, file, regions) {
   }
 }
 
+// The desktop program from its start to its first drawn frame (written as a
+// screenshot), headless, on a fresh data folder: seconds.
+function nativeColdStart(program) {
+  return new Promise((resolve, reject) => {
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tanglet-native-'));
+    const started = process.hrtime.bigint();
+    const child = spawn(program, ['--headless', '--data-dir', data, '--screenshot', path.join(data, 'first.png')],
+                        { stdio: ['ignore', 'pipe', 'pipe'] });
+    let text = '', seconds = 0;
+    child.stdout.on('data', (d) => {
+      text += d;
+      if (!seconds && /^wrote .*first\.png/m.test(text)) seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    });
+    child.on('exit', (code) => {
+      fs.rmSync(data, { recursive: true, force: true });
+      if (code === 0 && seconds) resolve(seconds); else reject(new Error(`${program} ended with status ${code}`));
+    });
+  });
+}
+
 async function storageSettled(page, seconds) {
   const until = Date.now() + seconds * 1000;
   while (Date.now() < until) {
@@ -173,6 +198,7 @@ async function main() {
   const log = new Console();
   try {
     const page = await browser.newPage();
+    activePage = page;
     await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Safari/537.36' });
     log.attach(page);
     const cdp = await page.createCDPSession();
@@ -252,6 +278,7 @@ async function main() {
     currentStep = '5-offline';
     const context = await browser.createBrowserContext();
     const fresh = await context.newPage();
+    activePage = fresh;
     await fresh.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Safari/537.36' });
     const log5 = new Console();
     log5.attach(fresh);
@@ -270,12 +297,26 @@ async function main() {
     await tap(cdp5, ...nextButton(vw, vh));
     await log5.wait(/^game: no-connection window shown/, 20, since);
     await sleep(800);
-    await screenshot(fresh, 'no-connection');
+    const window5 = await screenshot(fresh, 'no-connection');
+    const dim = await regionStats(browser, window5, { middle: [0.2, 0.4, 0.8, 0.6] });
+    if (dim.middle.colours < 4) fail(`the no-connection window is not drawn (${JSON.stringify(dim.middle)})`);
     since = log5.mark();
     await cdp5.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await log5.wait(/^game: no-connection window hidden/, 20, since);
     await context.close();
+    activePage = null;
     console.log('web harness: 5 offline the no-connection window showed; online it went');
+    if (nativeProgram) {
+      currentStep = 'figures';
+      const native = [];
+      for (let i = 0; i < 3; i++) native.push(await nativeColdStart(nativeProgram));
+      native.sort((a, b) => a - b);
+      figures.nativeColdStartSeconds = native[1];
+      figures.coldStartRatio = figures.coldStartSeconds / native[1];
+    }
+  } catch (e) {
+    if (activePage) await activePage.screenshot({ path: path.join(outDir, 'failure.png') }).catch(() => {});
+    throw e;
   } finally {
     await browser.close();
     server.kill();
