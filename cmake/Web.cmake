@@ -17,10 +17,12 @@ set(TANGLET_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(TANGLET_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 
-# The tree throws and catches; worker threads decode images and sound and
+# The tree throws and catches: WebAssembly's own exceptions (emscripten's
+# JavaScript-based ones cost a trampoline per call that may throw, which
+# halved the physics' speed). Worker threads decode images and sound and
 # write the journals (wasm threads: the page is served cross-origin isolated).
-add_compile_options(-fexceptions -pthread)
-add_link_options(-fexceptions -pthread)
+add_compile_options(-fwasm-exceptions -pthread)
+add_link_options(-fwasm-exceptions -pthread)
 
 add_library(tanglet_web_headers INTERFACE)
 target_include_directories(tanglet_web_headers SYSTEM INTERFACE "${TANGLET_WEB_PREFIX}/include")

@@ -166,6 +166,20 @@ function nativeColdStart(program) {
   });
 }
 
+// The frame figures of a whole window of frames that starts after now: the
+// game's own CPU time per frame and its main-thread heap allocations.
+async function steadyFrames(page, seconds) {
+  const figures = () => page.evaluate(() => window.tanglet.module && window.tanglet.module.frameFigures);
+  const start = (await figures()) || { frames: 0, window: 60 };
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const now = await figures();
+    if (now && now.frames >= start.frames + 2 * now.window) return now;
+    if (Date.now() > until) fail(`fewer than ${2 * start.window} frames in ${seconds} s`);
+    await sleep(250);
+  }
+}
+
 async function storageSettled(page, seconds) {
   const until = Date.now() + seconds * 1000;
   while (Date.now() < until) {
@@ -231,9 +245,8 @@ async function main() {
     await log.wait(/^game: Result level 1 gems 50/, 30, since);
     await sleep(1200);
     await screenshot(page, 'level1-result');
-    // The steady frames on the result panel: the game's own CPU time per frame.
-    const steady = await page.evaluate(() => window.tanglet.module.frameFigures);
-    figures.steadyFrame = steady;
+    // Steady frames on the result panel: the game's own CPU time per frame.
+    figures.steadyFrame = await steadyFrames(page, 120);
     console.log('web harness: 2 the stroke cut the rope; level 1 cleared with 50 gems');
 
     // 3. On to level 2 with the result panel's next button, then a reload
@@ -248,8 +261,7 @@ async function main() {
     await log.wait(/^game: Playing level 2 gems 50/, 60, since);
     await sleep(300);
     await screenshot(page, 'level2-after-reload');
-    await sleep(3000);
-    figures.playingFrame = await page.evaluate(() => window.tanglet.module.frameFigures);
+    figures.playingFrame = await steadyFrames(page, 120);
     console.log('web harness: 3 the reload resumed on level 2 with 50 gems');
 
     // 4. The player bot through the page: three levels to their clears.
