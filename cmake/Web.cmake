@@ -23,6 +23,9 @@ set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 # write the journals (wasm threads: the page is served cross-origin isolated).
 add_compile_options(-fwasm-exceptions -pthread)
 add_link_options(-fwasm-exceptions -pthread)
+# libc++ 13 has only the Coroutines TS header (engine/core/Coroutine.h); clang
+# warns on every coroutine that it resolves to it.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 add_library(tanglet_web_headers INTERFACE)
 target_include_directories(tanglet_web_headers SYSTEM INTERFACE "${TANGLET_WEB_PREFIX}/include")
