@@ -104,6 +104,15 @@ async function stroke(cdp, points, stepMs = 16) {
 // the game in different frames even when software rendering makes them slow.
 const tap = (cdp, x, y) => stroke(cdp, [[x, y], [x, y]], 250);
 
+// The same with a mouse, as on a desktop browser.
+async function mouseStroke(page, points) {
+  await page.mouse.move(points[0][0], points[0][1]);
+  await page.mouse.down();
+  for (const [x, y] of points.slice(1)) await page.mouse.move(x, y, { steps: 12 });
+  await sleep(50);
+  await page.mouse.up();
+}
+
 // --- screenshots and what they show ------------------------------------------
 async function screenshot(page, name) {
   const file = path.join(outDir, `${name}.png`);
@@ -286,7 +295,8 @@ async function main() {
     console.log('web harness: 4 My Room opened and the bot bought a piece');
 
     // 5. Offline after 30 s of play: the no-connection window shows at the
-    // next level; back online it goes. A fresh browser profile starts on Level 1.
+    // next level; back online it goes. A fresh browser profile starts on Level 1,
+    // cut with the mouse this time.
     currentStep = '5-offline';
     const context = await browser.createBrowserContext();
     const fresh = await context.newPage();
@@ -303,7 +313,8 @@ async function main() {
     if (await fresh.evaluate(() => navigator.onLine)) fail('the DevTools switch did not take the page offline');
     await sleep(33000);
     since = log5.mark();
-    await stroke(cdp5, level1Cut(vw, vh));
+    // This time the mouse cuts: it is the one pointer too.
+    await mouseStroke(fresh, level1Cut(vw, vh));
     await log5.wait(/^game: Result level 1 gems 50/, 30, since);
     await sleep(3000);
     await tap(cdp5, ...nextButton(vw, vh));
