@@ -175,16 +175,19 @@ function nativeColdStart(program) {
   });
 }
 
-// The frame figures of a whole window of frames that starts after now: the
-// game's own CPU time per frame and its main-thread heap allocations.
-async function steadyFrames(page, seconds) {
+// The frame figures of a whole window of frames that starts `windows - 1`
+// windows after now (the first seconds start the SDK stand-ins, make the
+// level's goal image and warm its lists, as the native frame benchmark skips
+// them): the game's own CPU time per frame and its main-thread heap
+// allocations.
+async function steadyFrames(page, seconds, windows = 2) {
   const figures = () => page.evaluate(() => window.tanglet.module && window.tanglet.module.frameFigures);
   const start = (await figures()) || { frames: 0, window: 60 };
   const until = Date.now() + seconds * 1000;
   for (;;) {
     const now = await figures();
-    if (now && now.frames >= start.frames + 2 * now.window) return now;
-    if (Date.now() > until) fail(`fewer than ${2 * start.window} frames in ${seconds} s`);
+    if (now && now.frames >= start.frames + windows * now.window) return now;
+    if (Date.now() > until) fail(`fewer than ${windows * start.window} frames in ${seconds} s`);
     await sleep(250);
   }
 }
@@ -270,7 +273,7 @@ async function main() {
     await log.wait(/^game: Playing level 2 gems 50/, 60, since);
     await sleep(300);
     await screenshot(page, 'level2-after-reload');
-    figures.playingFrame = await steadyFrames(page, 120);
+    figures.playingFrame = await steadyFrames(page, 240, 8);
     console.log('web harness: 3 the reload resumed on level 2 with 50 gems');
 
     // 4. The player bot through the page: three levels to their clears.
