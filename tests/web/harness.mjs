@@ -268,13 +268,25 @@ async function main() {
     await tap(cdp, ...nextButton(vw, vh));
     await log.wait(/^game: Playing level 2 gems 50/, 30, since);
     await storageSettled(page, 10);
+    // A save that IndexedDB refuses is logged and leaves the saved state as it was.
+    since = log.mark();
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      window.tangletRestorePut = () => { IDBObjectStore.prototype.put = put; };
+      IDBObjectStore.prototype.put = function () { throw new DOMException('refused by the harness', 'QuotaExceededError'); };
+      window.tanglet.module.FS.writeFile('/data/harness-probe.txt', 'not saved');
+    });
+    await log.wait(/^storage: saving \/data to IndexedDB failed/, 10, since);
+    await page.evaluate(() => window.tangletRestorePut());
     since = log.mark();
     await page.reload({ waitUntil: 'load' });
     await log.wait(/^game: Playing level 2 gems 50/, 60, since);
+    if (await page.evaluate(() => window.tanglet.module.FS.analyzePath('/data/harness-probe.txt').exists))
+      fail('the file of the refused save came back after the reload');
     await sleep(300);
     await screenshot(page, 'level2-after-reload');
     figures.playingFrame = await steadyFrames(page, 240, 8);
-    console.log('web harness: 3 the reload resumed on level 2 with 50 gems');
+    console.log('web harness: 3 a refused save was logged; the reload resumed on level 2 with 50 gems');
 
     // 4. The player bot through the page: three levels to their clears.
     currentStep = '4-autoplay';
