@@ -271,13 +271,11 @@ async function main() {
     // A save that IndexedDB refuses is logged and leaves the saved state as it was.
     since = log.mark();
     await page.evaluate(() => {
-      const put = IDBObjectStore.prototype.put;
-      window.tangletRestorePut = () => { IDBObjectStore.prototype.put = put; };
+      // Until the reload, which brings the browser's own put back.
       IDBObjectStore.prototype.put = function () { throw new DOMException('refused by the harness', 'QuotaExceededError'); };
       window.tanglet.module.FS.writeFile('/data/harness-probe.txt', 'not saved');
     });
     await log.wait(/^storage: saving \/data to IndexedDB failed/, 10, since);
-    await page.evaluate(() => window.tangletRestorePut());
     since = log.mark();
     await page.reload({ waitUntil: 'load' });
     await log.wait(/^game: Playing level 2 gems 50/, 60, since);
