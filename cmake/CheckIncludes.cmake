@@ -5,7 +5,8 @@
 # the layer graph does not have (core -> tween -> physics / render -> ui ->
 # platform -> game -> apps). Backend headers stay in their backend folders:
 # Bullet in engine/physics/bullet, GL in engine/render/gl, SDL in
-# engine/platform/sdl, OpenAL in engine/audio/openal. Folders that belong to
+# engine/platform/sdl, OpenAL in engine/audio/openal, emscripten in
+# engine/platform/web. Folders that belong to
 # no target (apps, tools, bench) may include any engine header.
 #
 # No header includes engine/core/FieldTraits.h: it carries the field bodies
@@ -50,7 +51,7 @@ function(owner_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-set(backends Bullet GL SDL OpenAL)
+set(backends Bullet GL SDL OpenAL Web)
 set(Bullet_FOLDER engine/physics/bullet/)
 # The raw-Bullet yardstick of the physics benchmarks speaks Bullet on purpose.
 set(Bullet_ALSO bench/physics/RawBullet)
@@ -61,6 +62,8 @@ set(SDL_FOLDER engine/platform/sdl/)
 set(SDL_PATTERN "^(SDL2/|SDL[._])")
 set(OpenAL_FOLDER engine/audio/openal/)
 set(OpenAL_PATTERN "^AL/")
+set(Web_FOLDER engine/platform/web/)
+set(Web_PATTERN "^emscripten[./]")
 
 set(problems "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}

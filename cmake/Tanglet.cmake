@@ -3,7 +3,11 @@
 # included as "engine/core/GameObject.h" etc., relative to the source root.
 # Shared rather than static: component and data types register themselves by
 # name at load time, and a static archive would drop the object files that no
-# code references directly (a type only named in a scene file).
+# code references directly (a type only named in a scene file). The web build
+# makes object libraries instead, which its program links whole.
+# A backend folder named web/ is built only for the web, where sndfile/ is
+# left out (the web decodes its clips in engine/audio/web), and so is every
+# file named *Native.cpp, the desktop's side of what web/ does in a page.
 # tanglet_record_target(NAME DIR libs...): notes a target's folder and what it
 # links for the include check (cmake/CheckIncludes.cmake).
 function(tanglet_record_target name dir)
@@ -48,9 +52,19 @@ endfunction()
 function(tanglet_library name dir)
   cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   tanglet_record_target(${name} ${dir} ${ARG_PUBLIC} ${ARG_PRIVATE})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE relative RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(EMSCRIPTEN)
+    list(FILTER relative EXCLUDE REGEX "(^|/)sndfile/|Native\\.cpp$")
+  else()
+    list(FILTER relative EXCLUDE REGEX "(^|/)web/")
+  endif()
+  list(TRANSFORM relative PREPEND ${dir}/ OUTPUT_VARIABLE sources)
   if(sources)
-    add_library(${name} SHARED ${sources})
+    if(EMSCRIPTEN)
+      add_library(${name} OBJECT ${sources})
+    else()
+      add_library(${name} SHARED ${sources})
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   else()

@@ -3,6 +3,7 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/JsonText.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/core/CharConv.h"
 
 #include <fmt/format.h>
 
@@ -161,7 +162,7 @@ private:
     }
     template <class T>
     static bool Number(std::string_view s, T& out) {
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        const auto r = Engine::FromChars(s.data(), s.data() + s.size(), out);
         return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
     }
 

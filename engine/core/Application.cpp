@@ -1,11 +1,14 @@
 #include "engine/core/Application.h"
 
+#include "engine/core/HostFeatures.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
 
 #include <fcntl.h>
+#if TANGLET_HOST_INTERFACES
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,7 +159,17 @@ NetworkReachability Application::InternetReachability() const {
     return _reachability ? *_reachability : DetectReachability();
 }
 
+namespace {
+Application::ReachabilityProbe g_reachabilityProbe = nullptr;
+}
+
+void Application::SetReachabilityProbe(ReachabilityProbe probe) { g_reachabilityProbe = probe; }
+
 NetworkReachability Application::DetectReachability() {
+    if (g_reachabilityProbe) return g_reachabilityProbe();
+#if !TANGLET_HOST_INTERFACES
+    return NetworkReachability::NotReachable;
+#else
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
     bool up = false;
@@ -167,6 +180,7 @@ NetworkReachability Application::DetectReachability() {
     }
     ::freeifaddrs(list);
     return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
 }
 
 int Application::SubscribePause(PauseListener listener) {
@@ -211,6 +225,11 @@ bool Application::OpenURL(std::string_view url) {
 }
 
 bool Application::LaunchBrowser(const std::string& url) {
+#if !TANGLET_HOST_PROCESSES
+    // No processes to start: the platform installs an opener instead.
+    (void)url;
+    return false;
+#else
     // Everything the children need is prepared before fork: after it only
     // async-signal-safe calls are allowed.
     std::string program;
@@ -265,6 +284,7 @@ bool Application::LaunchBrowser(const std::string& url) {
     }
     ::close(report[0]);
     return launched;
+#endif
 }
 
 bool Application::IsQuitRequested() const { return _quitRequested || QuitSignals::Received() != 0; }

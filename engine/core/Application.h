@@ -122,6 +122,11 @@ public:
     static SystemLanguage LanguageFromEnvironment();  // LC_ALL, LC_MESSAGES, LANG
     static Culture CultureFromEnvironment();          // LC_ALL, LC_NUMERIC, LANG
     static NetworkReachability DetectReachability();
+    // Where the system's answer comes from instead of the network interfaces
+    // (a platform without them, such as the browser's online state); null
+    // goes back to the interfaces.
+    using ReachabilityProbe = NetworkReachability (*)();
+    static void SetReachabilityProbe(ReachabilityProbe probe);
     // Starts xdg-open detached from this process; false when it could not run.
     static bool LaunchBrowser(const std::string& url);
 

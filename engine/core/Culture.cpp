@@ -1,10 +1,10 @@
 #include "engine/core/Culture.h"
+#include "engine/core/CharConv.h"
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +78,7 @@ int FractionDigits(double a) {
 std::string FixedDigits(double a, int decimals) {
     // 309 integer digits at most, the point, and the decimals.
     std::string buffer(320 + static_cast<size_t>(decimals), '\0');
-    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed, decimals);
+    const auto r = ToChars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed, decimals);
     buffer.resize(static_cast<size_t>(r.ptr - buffer.data()));
     return buffer;
 }
@@ -128,7 +128,7 @@ std::string General(T value, int precision, const Culture& culture) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? culture.NegativeSign() + "Infinity" : "Infinity";
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const auto r = ToChars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<size_t>(r.ptr - buffer));
     const size_t e = text.find('e');
     std::string digits;
@@ -296,7 +296,7 @@ std::optional<T> ParseAs(const std::optional<std::string>& normal) {
     if (!normal) return std::nullopt;
     T value{};
     const char* end = normal->data() + normal->size();
-    const auto r = std::from_chars(normal->data(), end, value);
+    const auto r = FromChars(normal->data(), end, value);
     if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
     return value;
 }

@@ -1,7 +1,11 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/HostFeatures.h"
+
 #include <cxxabi.h>
+#if TANGLET_HOST_BACKTRACE
 #include <execinfo.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +42,10 @@ const char* ToString(LogLevel level) {
 }
 
 std::string Log::CurrentStackTrace(int skip) {
+#if !TANGLET_HOST_BACKTRACE
+    (void)skip;
+    return {};
+#else
     void* frames[32];
     const int n = backtrace(frames, 32);
     std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, n), &std::free);
@@ -47,6 +55,7 @@ std::string Log::CurrentStackTrace(int skip) {
         out += '\n';
     }
     return out;
+#endif
 }
 
 void Log::Write(LogLevel level, std::string_view text) {

@@ -44,6 +44,9 @@ public:
 template <>
 struct std::hash<Engine::ObjectHandle> {
     size_t operator()(const Engine::ObjectHandle& h) const noexcept {
-        return (static_cast<size_t>(h.generation) << 32) ^ h.index;
+        // Both halves in one 64-bit word, folded where size_t is narrower (wasm32).
+        const uint64_t key = (static_cast<uint64_t>(h.generation) << 32) ^ h.index;
+        if constexpr (sizeof(size_t) >= sizeof(uint64_t)) return static_cast<size_t>(key);
+        else return static_cast<size_t>(key ^ (key >> 32));
     }
 };

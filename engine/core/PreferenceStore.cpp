@@ -4,11 +4,11 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/CharConv.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -50,9 +50,9 @@ Json FloatToJson(float value) {
     if (std::isnan(value)) return std::string(kNaN);
     if (std::isinf(value)) return std::string(value > 0 ? kInfinity : kNegativeInfinity);
     char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto written = ToChars(buffer, buffer + sizeof buffer, value);
     double shortest = 0;
-    std::from_chars(buffer, written.ptr, shortest);
+    FromChars(buffer, written.ptr, shortest);
     return static_cast<float>(shortest) == value ? shortest : static_cast<double>(value);
 }
 

@@ -9,9 +9,9 @@
 //   }
 //   scheduler.Start(Handle(), CheckComplete());
 
+#include "engine/core/Coroutine.h"
 #include "engine/core/ObjectHandle.h"
 
-#include <coroutine>
 #include <cstdint>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "engine/platform/DeviceProfile.h"
 
 #include <array>
+#include <deque>
 
 namespace Engine::DeviceProfiles {
 
@@ -18,6 +19,12 @@ const std::array<DeviceProfile, 5>& Table() {
     return table;
 }
 
+// Profiles defined at run time; a deque keeps them where Find found them.
+std::deque<DeviceProfile>& Defined() {
+    static std::deque<DeviceProfile> defined;
+    return defined;
+}
+
 }  // namespace
 
 std::span<const DeviceProfile> All() { return Table(); }
@@ -25,12 +32,26 @@ std::span<const DeviceProfile> All() { return Table(); }
 const DeviceProfile* Find(std::string_view name) {
     for (const DeviceProfile& p : Table())
         if (p.name == name) return &p;
+    for (const DeviceProfile& p : Defined())
+        if (p.name == name) return &p;
     return nullptr;
+}
+
+void Define(const DeviceProfile& profile) {
+    for (const DeviceProfile& p : Table())
+        if (p.name == profile.name) return;
+    for (DeviceProfile& p : Defined())
+        if (p.name == profile.name) {
+            p = profile;
+            return;
+        }
+    Defined().push_back(profile);
 }
 
 std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (const DeviceProfile& p : Table()) names.push_back(p.name);
+    for (const DeviceProfile& p : Defined()) names.push_back(p.name);
     return names;
 }
 

@@ -25,6 +25,10 @@ namespace DeviceProfiles {
 std::span<const DeviceProfile> All();
 // Null when no profile has that name.
 const DeviceProfile* Find(std::string_view name);
+// Adds a profile measured at run time (the browser's screen), or replaces the
+// one defined before under its name; the fixed profiles cannot be replaced.
+// Pointers Find returned for it stay valid.
+void Define(const DeviceProfile& profile);
 std::vector<std::string> Names();
 
 }  // namespace DeviceProfiles

@@ -37,6 +37,9 @@ bool ProgramStartup::OffscreenVideoDriver() {
 }
 
 bool ProgramStartup::DisplayServerAvailable() {
+#if defined(__EMSCRIPTEN__)
+    return true;  // the page's canvas
+#endif
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v) return true;
     return false;

@@ -3,10 +3,10 @@
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/CharConv.h"
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 
 namespace Sdk {
@@ -154,7 +154,7 @@ void Journal::JsonText::Double(std::string& out, double value) {
         return;
     }
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, ec] = Engine::ToChars(buffer, buffer + sizeof buffer, value);
     const std::string_view digits(buffer, static_cast<size_t>(end - buffer));
     out += digits;
     if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";

@@ -16,6 +16,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>

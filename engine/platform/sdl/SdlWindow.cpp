@@ -61,6 +61,11 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own targets
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         if (_headless) flags |= SDL_WINDOW_HIDDEN;
+#if defined(__EMSCRIPTEN__)
+        // In a page the canvas takes the size the page's style gives it, at
+        // the device pixel ratio; SDL follows it when the window is resizable.
+        flags |= SDL_WINDOW_RESIZABLE;
+#endif
         _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                    size.y, flags);
         if (!_window) {

@@ -103,9 +103,9 @@ void SmoothNormals(const MeshData& data, std::vector<uint32_t>& order, std::vect
 // [SECTION] Start-up and shutdown ------------------------------------------
 
 bool GlRenderer::Initialize(int width, int height) {
-    if (epoxy_gl_version() < 30) {
+    if (const int version = ContextVersion(); version < 30) {
         Log::Error("Renderer: needs OpenGL ES 3.0, the current context offers {}",
-                   epoxy_gl_version() == 0 ? std::string("none") : std::to_string(epoxy_gl_version()));
+                   version == 0 ? std::string("none") : std::to_string(version));
         return false;
     }
     auto toon = LinkProgram(GlShaders::MeshVertex, GlShaders::ToonFragment, "toon");

@@ -2,8 +2,7 @@
 // Private to the renderer's GL backend: the GL-backed render server.
 
 #include "engine/render/Renderer.h"
-
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <array>
 #include <map>
