@@ -15,7 +15,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// The loopback device is OpenAL Soft's; the browser's OpenAL has none.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define TANGLET_AL_LOOPBACK 1
+#else
+#define TANGLET_AL_LOOPBACK 0
+#endif
 #include <unistd.h>
 
 #include <cmath>
@@ -67,6 +73,10 @@ public:
     }
 
     bool OpenLoopback(const std::filesystem::path& file) {
+#if !TANGLET_AL_LOOPBACK
+        Log::Error("audio: this OpenAL has no loopback device; {} is not recorded", file.string());
+        return false;
+#else
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             Log::Error("audio: OpenAL Soft has no loopback device (ALC_SOFT_loopback); nothing is recorded");
             return false;
@@ -95,6 +105,7 @@ public:
         _waveFile = file;
         _description = "OpenAL Soft loopback into " + file.string();
         return true;
+#endif
     }
 
     // The samples of this frame's delta: the running total of the deltas,
@@ -253,7 +264,11 @@ private:
     std::unordered_set<AudioClip*> _clips;
     AudioVoiceId _nextId = 0;
     // The recording, on the loopback device only.
+#if TANGLET_AL_LOOPBACK
     LPALCRENDERSAMPLESSOFT _render = nullptr;
+#else
+    void (*_render)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
+#endif
     std::unique_ptr<WaveFileWriter> _wave;
     std::filesystem::path _waveFile;
     std::vector<float> _block;
