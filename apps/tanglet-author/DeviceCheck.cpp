@@ -86,10 +86,10 @@ DeviceVerdict CheckDevice(const std::string& device, int levels) {
         }
         if (failure.why.empty()) failure.why = "the run ended before the bot cleared it";
         v.stuck.push_back(failure);
-        // Go on with the level after it, as a player who skipped it would.
+        // Go on with the level after it, as a player who skipped it would,
+        // to the end of the table.
         const int next = failure.index + 1;
         if (next <= start) break;
-        levels -= next - start - int(outcome.cleared.size());
         start = next;
         {
             Engine::PreferenceStore prefs(data / std::string(Engine::PreferenceStore::FileName));

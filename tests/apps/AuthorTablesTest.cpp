@@ -8,6 +8,7 @@
 #include "tests/apps/ProgramRun.h"
 #include "tests/engine/core/TempFolder.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ public:
         Table("Twins", {"Levels/TwinA", "Levels/TwinB"});
     }
     fs::path Root() const { return _folder.Path() / "assets"; }
+    // The table the game itself plays (and the device check with it).
+    void GameTable(const std::vector<std::string>& levels) const { Table("Gimmick_50", levels); }
     fs::path Folder() const { return _folder.Path(); }
 
     Outcome Author(std::vector<std::string> args) const {
@@ -60,6 +63,8 @@ private:
     void Level(const std::string& name, const std::string& from,
                const std::function<void(nlohmann::ordered_json&)>& change) const {
         auto j = nlohmann::ordered_json::parse(ReadAll(Root() / "Levels" / (from + ".json")));
+        // Named after its file, as the content builder names a level.
+        j["root"]["name"] = name;
         for (auto& c : j["root"]["components"])
             if (c["type"] == "Level") change(c);
         Write("Levels/" + name + ".json", j.dump(2));
@@ -164,6 +169,24 @@ TEST(AuthorValidate, WorkersReportWhatOneProcessReports) {
     const Outcome one = content.Author({"validate", "OneFails:1", "--orders", "2"});
     EXPECT_EQ(one.status, 1) << one.output;
     EXPECT_EQ(Verdicts(one.output), (std::vector<std::string>{rows[1], "0 of 1 levels pass"})) << one.output;
+}
+
+// The device check plays the game's own table; a level the bot is stuck on is
+// named, and the levels after it are still played to the end of the table.
+TEST(AuthorValidate, DevicesPlayOnPastAStuckLevel) {
+    ScratchTables content;
+    content.GameTable({"Levels/Level_001", "Levels/Unreachable", "Levels/Level_002"});
+    const Outcome o = content.Author({"validate", "Gimmick_50", "--orders", "1", "--jobs", "5"});
+    ASSERT_FALSE(o.timedOut) << o.output;
+    EXPECT_EQ(o.status, 1) << o.output;
+    for (const char* device : {"phone", "phone-notch", "phone-tall", "phone-small", "tablet"}) {
+        SCOPED_TRACE(device);
+        EXPECT_NE(o.output.find(fmt::format("devices: {:<12} ", device)), std::string::npos) << o.output;
+        EXPECT_NE(o.output.find(fmt::format("devices: FAIL: #2 Levels/Unreachable on {}:", device)), std::string::npos)
+            << o.output;
+    }
+    EXPECT_EQ(o.output.find("not played"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find(" 2 of 3 levels cleared by strokes"), std::string::npos) << o.output;
 }
 
 // The joints column: the widest joint gap of every level, in the rows and,
