@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Engine;
 using Tanglet::GameManager;
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
     }
     s.dataDir = cl.Get("data-dir", "");
     s.assets = cl.Get("assets", "");
-    AudioSystem::ConfigureForProgram("", false);
+    AudioSystem::ConfigureForProgram(std::nullopt, false);
     // The session and what it reads outlive main: the browser calls back into them.
     static CommandLine* options = &cl;
     s.configure = [] {

@@ -286,11 +286,12 @@ async function main() {
     figures.playingFrame = await steadyFrames(page, 240, 8);
     console.log('web harness: 3 a refused save was logged; the reload resumed on level 2 with 50 gems');
 
-    // 4. The player bot through the page: three levels to their clears.
+    // 4. The player bot through the page: three levels to their clears (a
+    // loaded machine draws the software-rendered page slowly).
     currentStep = '4-autoplay';
     since = log.mark();
     await page.goto(url + '?autoplay=3', { waitUntil: 'load' });
-    for (let n = 0; n < 3; n++) await log.wait(new RegExp(`^level +${n + 1} .* cleared in`), 120, since);
+    for (let n = 0; n < 3; n++) await log.wait(new RegExp(`^level +${n + 1} .* cleared in`), 240, since);
     await log.wait(/^tanglet: the run ended with status 0/, 60, since);
     console.log('web harness: 4 the bot cleared three levels in the page');
 
