@@ -73,8 +73,10 @@ TEST_F(SystemServiceStartTest, DamagedRecordIsKeptAsideInTheStoreAndReplacedByAN
         // stays whole under its own key in the same store.
         EXPECT_NO_THROW(Json::parse(StoredRecord())) << damaged;
         std::vector<std::string> aside;
+        std::string asidePrefix(SystemService::SaveDataKey);
+        asidePrefix += ".damaged-";
         for (const std::string& key : Engine::PreferenceStore::Current().Keys())
-            if (key.starts_with(std::string(SystemService::SaveDataKey) + ".damaged-")) aside.push_back(key);
+            if (key.starts_with(asidePrefix)) aside.push_back(key);
         ASSERT_EQ(aside.size(), 1u) << damaged;
         EXPECT_EQ(Engine::PreferenceStore::Current().GetString(aside[0], ""), damaged);
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Exception, aside[0])) << damaged;
