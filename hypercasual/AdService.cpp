@@ -58,7 +58,7 @@ Engine::Task AdService::CoStart(SystemService& service, Brindle::FirebaseWrapper
     firebase = &wrapper;
     EnsureEmergencyButton();
     if (auto* button = emergencyNextButton.Get())
-        _emergencyListener = button->OnClick().AddListener([this] { OnClickEmergencyNextButton(); });
+        emergencyListener = button->OnClick().AddListener([this] { OnClickEmergencyNextButton(); });
     SetEmergencyButtonVisible(false);
     loadStateCheckTimer = checkLoadStateInterval;
 
@@ -89,14 +89,14 @@ Engine::Task AdService::CoStart(SystemService& service, Brindle::FirebaseWrapper
     std::string country = config.countryCode;
     std::transform(country.begin(), country.end(), country.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    _isInChina = country.find("CN") != std::string::npos || country.find("CHN") != std::string::npos ||
+    isInChina = country.find("CN") != std::string::npos || country.find("CHN") != std::string::npos ||
                  country.find("CHINA") != std::string::npos;
-    Engine::Log::Info("CountryCode: {} isInChina={}", country, TrueFalse(_isInChina));
+    Engine::Log::Info("CountryCode: {} isInChina={}", country, TrueFalse(isInChina));
 
     // Consent.
-    _needGdprDialog = false;
+    needGdprDialog = false;
     if (sdk.HasUserConsent()) co_return;
-    _needGdprDialog = config.consentDialogState == Sdk::Mediation::ConsentDialogState::Applies;
+    needGdprDialog = config.consentDialogState == Sdk::Mediation::ConsentDialogState::Applies;
     Engine::Log::Info("ConsentDialogState: {}", Sdk::Mediation::ToString(config.consentDialogState));
 }
 
@@ -114,7 +114,7 @@ void AdService::EnsureEmergencyButton() {
     // No button in the scene: one of our own, at the bottom centre above the
     // banner, on a canvas over the game and over the ad.
     Engine::GameObject& canvas = Sdk::Ui::MakeOverlayCanvas("EmergencyNextButton", kEmergencyCanvasOrder);
-    _ownEmergencyCanvas = &canvas;
+    ownEmergencyCanvas = &canvas;
     auto& rect = Sdk::Ui::MakeBox(canvas.GetTransform(), "Next", {0.5f, 0}, {420, 140}, {0, 330});
     emergencyNextButton = &Sdk::Ui::AddButton(rect, Engine::Color{0.98f, 0.55f, 0.2f, 1}, "Next \xE2\x96\xB6", 56,
                                               Engine::Color{1, 1, 1, 1});
@@ -185,7 +185,7 @@ void AdService::Subscribe(Slot& slot) {
         subs.loadedOnce = events.onAdLoaded.Add([this](const std::string&, const AdInfo&) { OnInterstitialLoadedOnce(); });
     } else {
         subs.rewardReceived = events.onAdReceivedReward.Add(
-            [this](const std::string&, const Reward&, const AdInfo&) { _lastRewardedReceived = true; });
+            [this](const std::string&, const Reward&, const AdInfo&) { lastRewardedReceived = true; });
     }
 }
 
@@ -306,8 +306,8 @@ void AdService::Unsubscribe() {
 
 void AdService::OnDestroy() {
     Unsubscribe();
-    if (auto* button = emergencyNextButton.Get(); button && _emergencyListener) button->OnClick().RemoveListener(_emergencyListener);
-    if (auto* canvas = _ownEmergencyCanvas.Get()) Engine::Object::Destroy(canvas);
+    if (auto* button = emergencyNextButton.Get(); button && emergencyListener) button->OnClick().RemoveListener(emergencyListener);
+    if (auto* canvas = ownEmergencyCanvas.Get()) Engine::Object::Destroy(canvas);
 }
 
 }  // namespace Brindle::HyperCasual

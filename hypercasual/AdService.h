@@ -89,11 +89,11 @@ public:
     // platform; this one has none, so it does nothing.
     void TryUpdateConversionValue() {}
 
-    bool Playing() const { return _playing; }
-    bool LastAdShown() const { return _lastAdShown; }
-    bool LastRewardedReceived() const { return _lastRewardedReceived; }
-    bool IsInChina() const { return _isInChina; }
-    bool NeedGdprDialog() const { return _needGdprDialog; }
+    bool Playing() const { return playing; }
+    bool LastAdShown() const { return lastAdShown; }
+    bool LastRewardedReceived() const { return lastRewardedReceived; }
+    bool IsInChina() const { return isInChina; }
+    bool NeedGdprDialog() const { return needGdprDialog; }
     bool InterstitialReady() const { return interstitial.loadTimer > kQueuedLimit; }
     bool RewardedReady() const { return rewarded.loadTimer > kQueuedLimit; }
 
@@ -115,7 +115,7 @@ public:
     int InterstitialClickCount() const { return interstitialClickCount; }
     double InterstitialRevenue() const { return interstitialRevenue; }
     // Seconds the ad on screen has been up; 0 when none.
-    float AdElapsed() const { return _adElapsed; }
+    float AdElapsed() const { return adElapsed; }
     // A slot's state in words: "ready", "waiting", "loading" or "idle".
     static const char* SlotState(float timer);
 
@@ -191,14 +191,14 @@ private:
     float interstitialStartTime = 0;
     double interstitialRevenue = 0;
 
-    bool _playing = false;
-    bool _lastAdShown = false;
-    bool _lastRewardedReceived = false;
-    bool _isInChina = false;
-    bool _needGdprDialog = false;
-    float _adElapsed = 0;
-    uint32_t _emergencyListener = 0;
-    Engine::Ref<Engine::GameObject> _ownEmergencyCanvas;
+    bool playing = false;
+    bool lastAdShown = false;
+    bool lastRewardedReceived = false;
+    bool isInChina = false;
+    bool needGdprDialog = false;
+    float adElapsed = 0;
+    uint32_t emergencyListener = 0;
+    Engine::Ref<Engine::GameObject> ownEmergencyCanvas;
     uint32_t bannerRevenueSubscription = 0, bannerLoadedOnceSubscription = 0;
 };
 

@@ -31,20 +31,20 @@ Engine::Task AdService::CoShowRewarded() { return CoShow(rewarded); }
 
 Engine::Task AdService::CoShow(Slot& slot) {
     // A second show while an ad is up leaves the first one's state alone.
-    if (_playing) co_return;
-    _playing = false;
-    _lastAdShown = false;
-    if (slot.format == AdFormat::Rewarded) _lastRewardedReceived = false;
+    if (playing) co_return;
+    playing = false;
+    lastAdShown = false;
+    if (slot.format == AdFormat::Rewarded) lastRewardedReceived = false;
     if (adKeys && !slot.id.empty() && IsReady(slot)) {
         MediationSdk& sdk = MediationSdk::Current();
         if (slot.format == AdFormat::Interstitial) {
             interstitialClickCount = 0;
             interstitialRevenue = 0;
             interstitialStartTime = static_cast<float>(Engine::Time::RealtimeSinceStartup());
-            _playing = true;
+            playing = true;
             sdk.ShowInterstitial(slot.id);
         } else {
-            _playing = true;
+            playing = true;
             sdk.ShowRewardedAd(slot.id);
         }
         co_await CoWaitAd();
@@ -54,26 +54,26 @@ Engine::Task AdService::CoShow(Slot& slot) {
 
 Engine::Task AdService::CoWaitAd() {
     float elapsed = 0;
-    while (_playing) {
+    while (playing) {
         elapsed += Engine::Time::UnscaledDeltaTime();
-        _adElapsed = elapsed;
+        adElapsed = elapsed;
         if (elapsed >= emergencyNextButtonWaitTime) SetEmergencyButtonVisible(true);
         co_await Engine::NextFrame{};
     }
-    _adElapsed = 0;
+    adElapsed = 0;
 }
 
 void AdService::OnClickEmergencyNextButton() {
-    _playing = false;
-    _lastAdShown = true;
+    playing = false;
+    lastAdShown = true;
     SetEmergencyButtonVisible(false);
 }
 
 // ---- SDK callbacks ---------------------------------------------------------
 
 void AdService::OnHidden(Slot& slot, const AdInfo& info) {
-    _playing = false;
-    _lastAdShown = true;
+    playing = false;
+    lastAdShown = true;
     QueueAfterShow(slot);
     if (slot.format != AdFormat::Interstitial) return;
     const float duration = static_cast<float>(Engine::Time::RealtimeSinceStartup()) - interstitialStartTime;
@@ -83,7 +83,7 @@ void AdService::OnHidden(Slot& slot, const AdInfo& info) {
 void AdService::OnDisplayFailed(Slot& slot) {
     // The event's text keeps the framework's old spelling: dashboards match it.
     if (firebase) firebase->AddErrorEvent(fmt::format("AddService.{}DisplayFailed", slot.name));
-    _playing = false;
+    playing = false;
     QueueAfterShow(slot);
 }
 
@@ -93,7 +93,7 @@ void AdService::QueueAfterShow(Slot& slot) {
         return;
     }
     slot.loadTimer = kIdle;
-    if (!_lastRewardedReceived) LoadRewarded();
+    if (!lastRewardedReceived) LoadRewarded();
 }
 
 void AdService::OnRevenuePaid(Slot& slot, const AdInfo& info) {
