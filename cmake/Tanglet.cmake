@@ -68,7 +68,15 @@ function(tanglet_test name dir)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # Left out of this build: declared (its folder may add to it) but neither
+  # built by default nor listed to ctest.
+  set(left_out OFF)
+  if(TANGLET_TESTS_ONLY AND NOT name IN_LIST TANGLET_TESTS_ONLY)
+    set(left_out ON)
+    add_executable(${name} EXCLUDE_FROM_ALL ${sources})
+  else()
+    add_executable(${name} ${sources})
+  endif()
   tanglet_record_target(${name} ${dir} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -78,6 +86,15 @@ function(tanglet_test name dir)
   set(extra)
   if(ARG_GL)
     set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+  endif()
+  if(TANGLET_TSAN)
+    # Any report fails the test; what the system's libraries do among their
+    # own threads (not built with the sanitizer) is left to them.
+    set(extra ENVIRONMENT_MODIFICATION
+      "TSAN_OPTIONS=set:halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  endif()
+  if(left_out)
+    return()
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

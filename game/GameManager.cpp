@@ -442,7 +442,7 @@ Engine::Task GameManager::LevelCompleteTask() {
 
     _levelCompleteInstance = Engine::Instantiate(*_levelCompleteTemplate.asset, &GetTransform());
     if (_playData.completedLevelIndex < _currentLevelIndex) {
-        _playData.gemAmount += _gemPerLevel;
+        _playData.AddGems(_gemPerLevel);
         _playData.completedLevelIndex = _currentLevelIndex;
         _playData.Save();
         co_await Engine::WaitForSeconds{kFirstClearRewardDelay};

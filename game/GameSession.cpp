@@ -8,6 +8,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DeviceProfile.h"
@@ -242,6 +243,12 @@ GameSession::Outcome GameSession::Play(const Settings& s) {
         outcome.wallSeconds = wall;
         if (bot) outcome.cleared = bot->ClearedLevels();
         if (bot) outcome.bought = bot->Purchases();
+    }
+    // The sound device has closed with the runtime: a wave file it could not
+    // write fails the run like a recording or a screenshot would.
+    if (const std::string problem = AudioSystem::WaveFileProblem(); !problem.empty()) {
+        fmt::print(stderr, "tanglet: cannot write the sound: {}\n", problem);
+        if (status == 0) status = 1;
     }
     PreferenceStore::Close();
     Application::SetCurrent(nullptr);

@@ -1,5 +1,6 @@
 #include "engine/core/FieldTraits.h"
 #include "game/GemDisplay.h"
+#include "game/PlayData.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -164,7 +165,7 @@ void GemDisplay::PlayFromMenu() {
     if (!tweens) return;
     Engine::Ref<GemDisplay> self = this;
     tweens->DelayedCall(0.0f, [self] {
-        if (GemDisplay* d = self.Get()) d->PlayRewardAnimation(d->_gemAmount + kMenuReward);
+        if (GemDisplay* d = self.Get()) d->PlayRewardAnimation(PlayData::GemsAfter(d->_gemAmount, kMenuReward));
     }, true);
 }
 

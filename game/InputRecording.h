@@ -55,7 +55,11 @@ public:
 
     const std::vector<Entry>& Entries() const { return _entries; }
 
-    // The file's text and back; Parse names the line of the first problem.
+    // A line longer than this is damage (the longest real one is under 80).
+    static constexpr size_t kMaxLineBytes = 256;
+
+    // The file's text and back; Parse names the line of the first problem
+    // and quotes at most a short excerpt of it. Read streams the file.
     static std::string Format(const Recording& recording);
     static std::optional<Recording> Parse(const std::string& text, std::string& error);
     // False with the reason in `error` (naming the file).

@@ -2,12 +2,20 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -61,7 +69,61 @@ int32_t ReadInt(const nlohmann::json& object, const char* name, int32_t fallback
     return ToInt32(*it, fmt::format("member \"{}\"", name));
 }
 
+// No record of ours comes near this (a few hundred bytes with every piece of
+// furniture bought); anything bigger is not read into memory at all.
+constexpr uintmax_t kMaxFileBytes = 1 << 20;
+
+// Set when a damaged file could not be moved aside: no save may replace it.
+bool& KeepDamagedFile() {
+    static bool keep = false;
+    return keep;
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+// The player's file, whatever is wrong with it, is never written over: it is
+// renamed beside itself ("tgplaydata.damaged-20270103T071500Z") in one step,
+// so that at every moment its bytes are under one name or the other.
+void MoveAside(const std::string& path, std::string_view label, const std::string& what) {
+    const std::string base = path + "." + std::string(label) + "-" + UtcStamp();
+    std::string aside = base;
+    std::error_code ec;
+    const auto taken = [&ec](const std::string& name) {
+        return std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found;
+    };
+    for (int n = 2; taken(aside) && n <= 1000; ++n) aside = base + "-" + std::to_string(n);
+    // An earlier aside copy is never renamed over either.
+    const bool free = !taken(aside);
+    if (!free || ::rename(path.c_str(), aside.c_str()) != 0) {
+        const std::string reason = free ? std::generic_category().message(errno) : "every aside name is taken";
+        KeepDamagedFile() = true;
+        Engine::Log::Exception(std::runtime_error(
+            fmt::format("PlayData: {} {}. It could not be moved aside ({}), so it is kept and progress will not be "
+                        "saved over it; starting with a new record",
+                        path, what, reason)));
+        return;
+    }
+    Engine::Log::Exception(std::runtime_error(
+        fmt::format("PlayData: {} {}. Moved it aside to {}; starting with a new record", path, what, aside)));
+}
+
 }  // namespace
+
+int32_t PlayData::GemsAfter(int32_t gems, int64_t change) {
+    // Both fit in 64 bits with room to spare: change is at most 2^63 - 1 and
+    // gems below 2^31, so clamp the sum only where it could not overflow.
+    constexpr int64_t top = std::numeric_limits<int32_t>::max();
+    if (change > top) return static_cast<int32_t>(top);
+    if (change < -top) return 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(gems) + change, 0, top));
+}
 
 std::span<const uint8_t> PlayData::Key() {
     static const std::vector<uint8_t> key(kKeyText.begin(), kKeyText.end());
@@ -73,7 +135,10 @@ const std::string& PlayData::FilePath() {
     return KeptPath();
 }
 
-void PlayData::ResetFilePath() { KeptPath().clear(); }
+void PlayData::ResetFilePath() {
+    KeptPath().clear();
+    KeepDamagedFile() = false;
+}
 
 std::vector<uint8_t> PlayData::XOR(std::span<const uint8_t> data, std::span<const uint8_t> key) {
     std::vector<uint8_t> out(data.size());
@@ -107,15 +172,15 @@ PlayData PlayData::Decode(std::span<const uint8_t> bytes) {
     const std::vector<uint8_t> fileKey = XOR(Key(), bytes.subspan(0, 4));
     const std::vector<uint8_t> text = XOR(bytes.subspan(4), fileKey);
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(fmt::format("the record is not valid JSON ({})", e.what()));
-    }
+    Engine::JsonTextError error;
+    if (!Engine::JsonText::Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), j, error))
+        throw std::runtime_error(fmt::format("the record is not valid JSON (at {})", error.Describe()));
     if (!j.is_object()) throw std::runtime_error("the record is not a JSON object");
     // Members the record does not know are skipped; missing ones keep a new record's values.
     PlayData record;
     record.gemAmount = ReadInt(j, "gemAmount", record.gemAmount);
+    // Gems are only ever earned and spent down to zero.
+    if (record.gemAmount < 0) throw std::runtime_error(fmt::format("member \"gemAmount\" is negative ({})", record.gemAmount));
     record.completedLevelIndex = ReadInt(j, "completedLevelIndex", record.completedLevelIndex);
     record.dataVersion = ReadInt(j, "dataVersion", record.dataVersion);
     if (auto it = j.find("unlockedFurnitureIds"); it != j.end()) {
@@ -132,23 +197,36 @@ PlayData PlayData::Load(int32_t initialDataVersion) {
     // record itself is whole (the rename never happened), the stray goes.
     if (const int leftovers = Engine::AtomicFile::RemoveLeftoverTemporaries(path); leftovers > 0)
         Engine::Log::Info(fmt::format("PlayData: removed {} temporary file(s) of an interrupted save of {}", leftovers, path));
-    const Engine::FileBytesResult read = Engine::AtomicFile::ReadAllBytes(path);
-    if (!read.ok && !read.notFound) {
-        Engine::Log::Exception(std::runtime_error(fmt::format("PlayData: {}", read.error)));
-    } else if (read.ok) {
-        try {
-            return Decode(read.bytes);
-        } catch (const std::exception& e) {
-            Engine::Log::Exception(std::runtime_error(fmt::format("PlayData: {}: {}", path, e.what())));
-        }
-    }
     PlayData fresh;
     fresh.dataVersion = initialDataVersion;
+
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return fresh;
+    if (std::filesystem::is_regular_file(std::filesystem::status(path, ec))) {
+        if (const uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
+            MoveAside(path, "damaged", fmt::format("is {} bytes, far more than a progress record", size));
+            return fresh;
+        }
+    }
+    const Engine::FileBytesResult read = Engine::AtomicFile::ReadAllBytes(path);
+    if (!read.ok) {
+        if (read.notFound) return fresh;
+        MoveAside(path, "unreadable", fmt::format("cannot be read ({})", read.error));
+        return fresh;
+    }
+    try {
+        return Decode(read.bytes);
+    } catch (const std::exception& e) {
+        MoveAside(path, "damaged", fmt::format("is damaged: {}", e.what()));
+    }
     return fresh;
 }
 
 bool PlayData::Save() const {
     try {
+        if (KeepDamagedFile())
+            throw std::runtime_error(FilePath() + " is a damaged file that could not be moved aside; it is kept");
         const std::vector<uint8_t> bytes = Encode(RandomPrefix());
         const Engine::FileResult written = Engine::AtomicFile::WriteAllBytes(FilePath(), bytes);
         if (!written) throw std::runtime_error(written.error);

@@ -27,8 +27,16 @@ public:
     int32_t dataVersion = 1;
     std::vector<int32_t> unlockedFurnitureIds;  // in the order of purchase
 
+    // Gems after earning (change > 0) or spending (change < 0), held within
+    // 0 ... 2147483647: a count at the top stays there rather than wrapping.
+    static int32_t GemsAfter(int32_t gems, int64_t change);
+    void AddGems(int64_t change) { gemAmount = GemsAfter(gemAmount, change); }
+
     // The stored record, or a new one with initialDataVersion when the file
-    // is missing (normal on a first start) or damaged (logged as an exception).
+    // is missing (normal on a first start) or damaged or unreadable: then it
+    // is first renamed to "tgplaydata.damaged-<UTC time>" (".unreadable-")
+    // and that is logged as an exception. Should the rename fail, the file
+    // stays and no Save replaces it.
     static PlayData Load(int32_t initialDataVersion);
     // Writes the whole record with a fresh prefix; a failure is logged as an
     // exception and the record in memory stays as it is. False on failure.
@@ -47,7 +55,8 @@ public:
     static std::span<const uint8_t> Key();
     // "<persistent data folder>/tgplaydata", computed at first use and kept.
     static const std::string& FilePath();
-    // Forgets the kept path (a program or test that changes the data folder).
+    // Forgets the kept path (a program or test that changes the data folder)
+    // and whether a damaged file there had to be kept.
     static void ResetFilePath();
 
     friend bool operator==(const PlayData&, const PlayData&) = default;

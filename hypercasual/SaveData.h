@@ -5,6 +5,8 @@
 #include "engine/core/TypeInfo.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,13 @@ struct SaveData {
 
     // Repairs a record read back: msaa 0 becomes 1, urpDpi 0 the default.
     void Verify(float defaultUrpDpi);
+
+    // The record in stored text, members missing from it as in a new record.
+    // A member of the wrong type (or null) is logged as a warning naming it
+    // and `where`, and takes its new-record value; the rest are kept. None,
+    // with `damage` saying why, when the text is no JSON object.
+    static std::optional<SaveData> FromText(std::string_view text, float defaultUrpDpi, const std::string& where,
+                                            std::string& damage);
 
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) {
         f("totalPlayTime", &SaveData::totalPlayTime);

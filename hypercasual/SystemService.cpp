@@ -37,6 +37,16 @@ std::string GeneralUtcTime(std::chrono::system_clock::time_point when) {
     return text;
 }
 
+// "20270103T071500Z": when a damaged record was put aside.
+std::string DamageStamp(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
 }  // namespace
 
 SystemService::SystemService() : _createdWallClock(std::chrono::system_clock::now()) {}
@@ -90,13 +100,17 @@ void SystemService::ManualStart(std::vector<AbTestEntry> abTestEntries, std::fun
     std::optional<SaveData> record;
     if (!text.empty()) {
         const std::string where = fmt::format("save record \"{}\" in {}", SaveDataKey, store.FilePath().string());
-        try {
-            SaveData parsed(defaultDpi);
-            if (!Engine::FromJson(Engine::Json::parse(text), parsed, where))
-                throw std::runtime_error(where + ": not a save record");
-            record = std::move(parsed);
-        } catch (const std::exception& e) {
-            Engine::Log::Exception(std::runtime_error(fmt::format("{} ({}); a new record replaces it", where, e.what())));
+        std::string damage;
+        record = SaveData::FromText(text, defaultDpi, where, damage);
+        if (!record) {
+            // The text stays in the store beside the new record, under a key
+            // that says what it is, before the first save replaces the record.
+            const std::string base = fmt::format("{}.damaged-{}", SaveDataKey, DamageStamp(std::chrono::system_clock::now()));
+            std::string asideKey = base;
+            for (int n = 2; store.HasKey(asideKey); ++n) asideKey = base + "-" + std::to_string(n);
+            store.SetString(asideKey, text);
+            Engine::Log::Exception(std::runtime_error(
+                fmt::format("{} is {}; kept it under \"{}\", a new record replaces it", where, damage, asideKey)));
         }
     }
     const bool firstAccess = !record;

@@ -66,17 +66,21 @@ std::shared_ptr<AudioLoadRequest> LoadAudioAsync(const std::string& resourcePath
         std::filesystem::path file = Resources::FileFor(resourcePath, ext);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
+        if (std::string problem = Resources::EscapeProblem(file); !problem.empty()) {
+            // Refused at once; Finish reports it on the first poll.
+            request->_audioFile = true;
+            std::promise<AudioLoadRequest::Decoded> refused;
+            refused.set_value({{}, std::move(problem)});
+            request->_decode = refused.get_future();
+            break;
+        }
         request->_audioFile = true;
-        // The worker only decodes; logging and naming happen on the main thread.
+        // The worker only decodes into plain samples; the clip (an engine
+        // object), its name and any message are made on the main thread.
         request->_decode = std::async(std::launch::async, [file] {
             AudioLoadRequest::Decoded d;
             std::string error;
-            SoundFile::Pcm pcm;
-            if (!SoundFile::Read(file, pcm, error)) {
-                d.error = file.string() + ": cannot decode the sound (" + error + ")";
-                return d;
-            }
-            d.clip = std::make_shared<AudioClip>(std::move(pcm.samples), pcm.channels, pcm.frequency);
+            if (!SoundFile::Read(file, d.pcm, error)) d.error = file.string() + ": cannot decode the sound (" + error + ")";
             return d;
         });
         break;
@@ -102,14 +106,15 @@ void AudioLoadRequest::Finish() {
     _done = true;
     if (_audioFile) {
         AudioLoadRequest::Decoded d = _decode.get();
-        if (!d.clip) {
+        if (!d.error.empty()) {
             _error = d.error;
             Log::Error(_error);
             return;
         }
-        d.clip->SetResourcePath(_resourcePath);
-        d.clip->SetName(std::filesystem::path(_resourcePath).filename().string());
-        _asset = std::move(d.clip);
+        auto clip = std::make_shared<AudioClip>(std::move(d.pcm.samples), d.pcm.channels, d.pcm.frequency);
+        clip->SetResourcePath(_resourcePath);
+        clip->SetName(std::filesystem::path(_resourcePath).filename().string());
+        _asset = std::move(clip);
         return;
     }
     // Not a sound file: whatever other asset sits at that path, so the caller

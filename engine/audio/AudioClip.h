@@ -7,6 +7,7 @@
 // AudioClip::LoadAsync decodes on a worker thread; the request is polled on
 // the main thread, so decoding a long tune never stalls a frame.
 
+#include "engine/audio/sndfile/SoundFile.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/Registration.h"
 
@@ -58,8 +59,9 @@ private:
 // kind of asset found at that path) or null, and Error() says why.
 class AudioLoadRequest {
 public:
+    // What the worker hands back: samples only, never an engine object.
     struct Decoded {
-        std::shared_ptr<AudioClip> clip;
+        SoundFile::Pcm pcm;
         std::string error;
     };
     bool IsDone();

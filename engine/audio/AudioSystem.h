@@ -25,6 +25,14 @@ public:
     // output headless, the machine's sound otherwise.
     static void ConfigureForProgram(const std::optional<std::string>& waveFile, bool headless);
 
+    // After the last device has closed: why the configured wave file is not
+    // a whole recording ("" when it is, or when none was asked for). The
+    // wave writer reports no failed write itself, so the file is checked: it
+    // must be a regular file (the header is written last, by seeking back)
+    // whose length is the one its header gives. A run that opened no device
+    // opens one now, so that the file is there, holding no sound.
+    static std::string WaveFileProblem();
+
     AudioDevice& Device() { return *_device; }
     void EndFrame() override;
 

@@ -117,8 +117,33 @@ std::string AtomicFile::TemporaryPrefix(const std::filesystem::path& path) {
     return path.filename().string() + ".tmp-";
 }
 
+namespace {
+// A device or a pipe in the file's place (a link to one included) is written
+// into, never renamed over: "/dev/full" must report its failure, and a pipe
+// must reach its reader. Every byte is checked, so a full device is an error.
+FileResult WriteInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    // Non-blocking open: a pipe without a reader is an error at once, not a hang.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Failure(path, "cannot open for writing", errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!WriteFully(fd, bytes.data(), bytes.size())) {
+        const int error = errno;
+        ::close(fd);
+        return Failure(path, "write failed", error);
+    }
+    if (::close(fd) != 0) return Failure(path, "close failed", errno);
+    FileResult done;
+    done.ok = true;
+    return done;
+}
+}  // namespace
+
 FileResult AtomicFile::WriteAllBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     if (path.empty() || !path.has_filename()) return Failure(path, "not a file path", EINVAL);
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode) || S_ISBLK(target.st_mode)))
+        return WriteInPlace(path, bytes);
     const std::filesystem::path folder = FolderOf(path);
     std::string temporary = (folder / TemporaryPrefix(path)).string() + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

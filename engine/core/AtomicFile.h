@@ -38,7 +38,9 @@ class AtomicFile {
 public:
     // Replaces the file's whole content. The folder must exist. An existing
     // file keeps its permission bits; a new one gets 0644. On failure the old
-    // file is untouched and no temporary file is left.
+    // file is untouched and no temporary file is left. A device or a named
+    // pipe at the path is written into directly (nothing replaces it), and a
+    // short or failed write there is an error.
     static FileResult WriteAllBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
     static FileResult WriteAllText(const std::filesystem::path& path, std::string_view text);
 

@@ -127,6 +127,13 @@ size_t DeepestOpening(std::string_view text, size_t maxDepth) {
 template <class BasicJson>
 bool ParseWithLimit(std::string_view text, BasicJson& out, JsonTextError& error, size_t maxDepth) {
     out = BasicJson();
+    // The library's reader takes a NUL byte for the end of the input, so a
+    // document, a NUL and then anything at all would pass as the document.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        PlaceOf(text, nul, error);
+        error.message = "a NUL byte, which no JSON text holds";
+        return false;
+    }
     LimitedSax<BasicJson> sax(out, maxDepth);
     const bool ok = BasicJson::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
     if (ok && !sax.Failed()) return true;

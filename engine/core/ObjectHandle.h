@@ -25,6 +25,8 @@ enum class LinkState : uint8_t {
     Active = 2,
 };
 
+// Main thread only: a registration from another thread is refused (the
+// object keeps the none handle) and stops a debug build.
 class ObjectRegistry {
 public:
     static ObjectHandle Register(Object* object);
@@ -33,6 +35,8 @@ public:
     static Object* Resolve(ObjectHandle handle);
     static LinkState QueryLink(ObjectHandle handle);
     static size_t LiveCount();
+    // Whether the calling thread is the one objects belong to.
+    static bool OnOwnerThread();
 };
 
 }  // namespace Engine

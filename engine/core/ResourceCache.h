@@ -16,7 +16,10 @@ namespace Engine {
 class ResourceCache {
 public:
     ~ResourceCache();
-    void SetRoot(std::filesystem::path root) { _root = std::move(root); }
+    void SetRoot(std::filesystem::path root) {
+        _root = std::move(root);
+        _resolvedRoot.clear();
+    }
     const std::filesystem::path& Root() const { return _root; }
 
     std::shared_ptr<Object> Load(std::string_view path, std::type_index type);
@@ -32,6 +35,9 @@ public:
 
     static void RegisterLoader(std::type_index type, std::vector<std::string> extensions, Resources::Loader loader);
     static bool ReadJsonFile(const std::filesystem::path& file, Json& out);
+    // Why a file named under the root may not be read ("" when it may): once
+    // symbolic links are followed it lies outside the root.
+    std::string EscapeProblem(const std::filesystem::path& file) const;
 
 private:
     struct PendingRead {
@@ -42,6 +48,7 @@ private:
     std::shared_ptr<Object> LoadFresh(const std::string& path, std::type_index type);
 
     std::filesystem::path _root;
+    mutable std::filesystem::path _resolvedRoot;  // _root with its links followed, made on first use
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Object>> _cache;
     std::vector<PendingRead> _pending;
 };

@@ -202,7 +202,43 @@ void ResourceCache::RegisterLoader(std::type_index type, std::vector<std::string
     Loaders()[type] = {std::move(extensions), std::move(loader)};
 }
 
+namespace {
+// Whether `path` is `folder` or lies below it, part by part.
+bool Within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) continue;  // the trailing separator of "a/b/"
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::string ResourceCache::EscapeProblem(const std::filesystem::path& file) const {
+    if (_root.empty()) return {};
+    std::error_code ec;
+    const std::filesystem::path named = std::filesystem::absolute(file, ec).lexically_normal();
+    const std::filesystem::path root = std::filesystem::absolute(_root, ec).lexically_normal();
+    // Files given by a full path elsewhere (the authoring tools' own) are no resources.
+    if (!Within(named, root)) return {};
+    if (!Exists(file)) return {};
+    if (_resolvedRoot.empty()) _resolvedRoot = std::filesystem::weakly_canonical(root, ec);
+    const std::filesystem::path resolved = std::filesystem::canonical(file, ec);
+    if (ec) return fmt::format("{}: cannot follow its links ({})", file.string(), ec.message());
+    if (Within(resolved, _resolvedRoot)) return {};
+    return fmt::format("{}: a symbolic link leads it outside the assets folder {} (to {}); refused", file.string(),
+                       _root.string(), resolved.string());
+}
+
+std::string Resources::EscapeProblem(const std::filesystem::path& file) {
+    return Runtime::HasCurrent() ? Runtime::Current().Assets().EscapeProblem(file) : std::string();
+}
+
 bool ResourceCache::ReadJsonFile(const std::filesystem::path& file, Json& out) {
+    if (const std::string problem = Resources::EscapeProblem(file); !problem.empty()) {
+        Log::Error(problem);
+        return false;
+    }
     std::string text, error;
     if (!ReadText(file, text, error)) {
         Log::Error(error);
@@ -219,14 +255,24 @@ std::shared_ptr<Object> ResourceCache::LoadFresh(const std::string& path, std::t
     if (auto it = Loaders().find(type); it != Loaders().end()) {
         for (const auto& ext : it->second.extensions) {
             const auto file = _root / (path + ext);
-            if (Exists(file)) return it->second.loader(file, path);
+            if (!Exists(file)) continue;
+            if (const std::string problem = EscapeProblem(file); !problem.empty()) {
+                Log::Error(problem);
+                return nullptr;
+            }
+            return it->second.loader(file, path);
         }
         return nullptr;
     }
     if (type == typeid(TextAsset)) {
         for (const char* ext : {".txt", ".json", ".md"}) {
             std::string text, error;
-            if (ReadText(_root / (path + ext), text, error)) {
+            const auto file = _root / (path + ext);
+            if (const std::string problem = EscapeProblem(file); !problem.empty()) {
+                Log::Error(problem);
+                return nullptr;
+            }
+            if (ReadText(file, text, error)) {
                 auto t = std::make_shared<TextAsset>();
                 t->SetText(std::move(text));
                 return t;
@@ -282,7 +328,10 @@ void ResourceCache::LoadAsync(std::string_view pathView, std::type_index type, s
 }
 
 void ResourceCache::ReadJsonAsync(const std::filesystem::path& file, std::function<void(const Json*)> done) {
-    auto future = std::async(std::launch::async, [file] {
+    // Checked here: the worker only reads and parses.
+    const std::string problem = EscapeProblem(file);
+    auto future = std::async(std::launch::async, [file, problem] {
+        if (!problem.empty()) return std::make_pair(false, Json(problem));
         std::string text, error;
         Json j;
         if (!ReadText(file, text, error)) return std::make_pair(false, Json(error));

@@ -63,6 +63,10 @@ public:
     static constexpr size_t kMaxPathPart = 200;
     static constexpr size_t kMaxPathLength = 1000;
     static std::string PathProblem(std::string_view path);
+    // Why a file named under the resources root may not be read, or "": a
+    // symbolic link inside the root that leads outside it is refused, since
+    // the assets folder is all a resource path may reach.
+    static std::string EscapeProblem(const std::filesystem::path& file);
 
     static std::shared_ptr<Object> LoadUntyped(std::string_view path, std::type_index type);
     static void LoadAsyncUntyped(std::string_view path, std::type_index type, std::function<void(std::shared_ptr<Object>)> done);

@@ -1,5 +1,6 @@
 #include "engine/render/Image.h"
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 #pragma GCC diagnostic push
@@ -60,11 +61,24 @@ bool Image::WritePng(const std::string& path) const {
         Log::Error("Image: cannot write \"{}\": the image is empty", path);
         return false;
     }
+    // Encoded in memory and written whole, every byte checked: stb's own file
+    // writer would not notice a full disk.
+    std::vector<uint8_t> png;
     stbi_flip_vertically_on_write(1);
-    const int ok = stbi_write_png(path.c_str(), _width, _height, 4, _pixels.data(), _width * 4);
+    const int encoded = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            out->insert(out->end(), bytes, bytes + size);
+        },
+        &png, _width, _height, 4, _pixels.data(), _width * 4);
     stbi_flip_vertically_on_write(0);
-    if (!ok) {
-        Log::Error("Image: cannot write \"{}\": {}", path, std::strerror(errno));
+    if (!encoded) {
+        Log::Error("Image: cannot write \"{}\": the image could not be encoded", path);
+        return false;
+    }
+    if (const FileResult written = AtomicFile::WriteAllBytes(path, png); !written) {
+        Log::Error("Image: cannot write \"{}\": {}", path, written.error);
         return false;
     }
     return true;

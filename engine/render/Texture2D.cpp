@@ -97,6 +97,7 @@ void Texture2D::Prefetch(std::string_view resourcePath) {
     const std::filesystem::path file = Resources::FileFor(resourcePath, ".png");
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return;
+    if (!Resources::EscapeProblem(file).empty()) return;  // the load itself says why
     auto& pending = PendingDecodes();
     const std::string key = file.lexically_normal().string();
     if (pending.count(key)) return;

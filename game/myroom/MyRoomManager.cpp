@@ -196,7 +196,7 @@ void MyRoomManager::OnFurnitureButton(const FurnitureData& furnitureData) {
     }
 
     SetState(State::Unlocking);
-    _playData->gemAmount -= furnitureData.cost;
+    _playData->AddGems(-int64_t(furnitureData.cost));
     _playData->unlockedFurnitureIds.push_back(furnitureData.id);
     _playData->Save();
 

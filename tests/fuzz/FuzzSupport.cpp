@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -38,9 +39,24 @@ struct World {
         fs::create_directories(root / "Fuzz");
         fs::create_directories(root / "Scenes");  // inputs go here: a folder of its own, never the game's
         fs::create_directories(scratch);
+        // Copies, hard-linked where the file system allows: resources never
+        // follow a link out of their root. Gone again when the run exits.
         for (const auto& entry : fs::directory_iterator(TANGLET_FUZZ_ASSETS_DIR))
-            if (entry.is_directory() && entry.path().filename() != "Scenes")
-                fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+            if (entry.is_directory() && entry.path().filename() != "Scenes") {
+                const fs::path to = root / entry.path().filename();
+                std::error_code linked;
+                fs::copy(entry.path(), to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+                if (linked) {
+                    fs::remove_all(to);
+                    fs::copy(entry.path(), to, fs::copy_options::recursive);
+                }
+            }
+        static const fs::path made = pattern;
+        static const pid_t maker = ::getpid();  // not a forked child's exit
+        std::atexit([] {
+            std::error_code ec;
+            if (::getpid() == maker) fs::remove_all(made, ec);
+        });
         Engine::Runtime::Options options;
         options.assetsRoot = root;
         runtime = std::make_unique<Engine::Runtime>(options);

@@ -1,5 +1,6 @@
 // The progress file: loaded as the game manager loads it at start, checked
-// against what its JSON text says, saved and loaded again.
+// against what its JSON text says, saved and loaded again; a damaged one must
+// be found moved aside, whole.
 //
 // Inputs are whole files (prefix, scrambled text). Most mutations work on
 // the unscrambled text and scramble it again with the input's own prefix, so
@@ -8,12 +9,15 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "game/PlayData.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <optional>
 #include <vector>
 
@@ -32,8 +36,10 @@ std::vector<uint8_t> FileKey(const uint8_t* prefix) { return PlayData::XOR(PlayD
 std::optional<nlohmann::json> StoredJson(const uint8_t* data, size_t size) {
     if (size < 4) return std::nullopt;
     const std::vector<uint8_t> text = PlayData::XOR({data + 4, size - 4}, FileKey(data));
-    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
+    nlohmann::json j;
+    Engine::JsonTextError error;
+    if (!Engine::JsonText::Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), j, error))
+        return std::nullopt;
     return j;
 }
 
@@ -103,9 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(record == fresh);
             FUZZ_CHECK(log.Contains(Engine::LogLevel::Exception, path));
         }
-        // Loading never touches the file.
-        FUZZ_CHECK(Engine::AtomicFile::ReadAllBytes(path).bytes == input);
-        if (!loaded) return 0;
+        if (loaded) {
+            // Loading a good file leaves it as it is.
+            FUZZ_CHECK(Engine::AtomicFile::ReadAllBytes(path).bytes == input);
+        } else {
+            // A damaged one is moved aside whole, before anything could replace it.
+            FUZZ_CHECK(!std::filesystem::exists(path));
+            int aside = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(Fuzz::DataFolder())) {
+                if (!entry.path().filename().string().starts_with("tgplaydata.damaged-")) continue;
+                FUZZ_CHECK(Engine::AtomicFile::ReadAllBytes(entry.path()).bytes == input);
+                std::filesystem::remove(entry.path());
+                ++aside;
+            }
+            FUZZ_CHECK(aside == 1);
+            return 0;
+        }
     }
 
     // What was read is what the next start reads after a save.

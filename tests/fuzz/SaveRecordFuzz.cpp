@@ -8,6 +8,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/render/RenderPipelineAsset.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,9 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(hub.service.saveData.has_value());
         const SaveData& record = *hub.service.saveData;
         const bool reported = log.Contains(Engine::LogLevel::Exception, SystemService::SaveDataKey);
-        const Engine::Json stored = Engine::Json::parse(text, nullptr, false);
-        // Text that is no JSON object is reported, never taken for a record.
+        Engine::Json stored;
+        Engine::JsonTextError parseError;
+        if (!Engine::JsonText::Parse(text, stored, parseError)) stored = Engine::Json();
+        // Text that is no JSON object is reported, never taken for a record,
+        // and kept whole under a key of its own.
         FUZZ_CHECK(text.empty() || stored.is_object() || reported);
+        FUZZ_CHECK(!stored.is_object() || !reported);
+        std::vector<std::string> aside;
+        for (const std::string& key : store.Keys())
+            if (key.starts_with(std::string(SystemService::SaveDataKey) + ".damaged-")) aside.push_back(key);
+        FUZZ_CHECK(aside.size() == (reported ? 1u : 0u));
+        if (reported) FUZZ_CHECK(store.GetString(aside[0], "") == text);
+        for (const std::string& key : aside) store.DeleteKey(key);
         if (reported || text.empty()) {
             // A new record: the defaults, a creation time, groups drawn.
             FUZZ_CHECK(record.totalPlayTime == 0 && record.interstitialCount == 0);
@@ -91,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Repaired record: never the values the repair removes.
             FUZZ_CHECK(record.msaa != 0 && record.urpDpi != 0 && std::isfinite(record.urpDpi));
             FUZZ_CHECK(record.testGroupAssigned);
-            FUZZ_CHECK(!stored.contains("totalPlayTime") || stored["totalPlayTime"].get<double>() == record.totalPlayTime);
+            // A member of the right type is kept; a mistyped one is a new record's.
+            const auto played = stored.find("totalPlayTime");
+            FUZZ_CHECK(played == stored.end() || !played->is_number() || played->get<double>() == record.totalPlayTime);
+            if (played != stored.end() && !played->is_number()) FUZZ_CHECK(record.totalPlayTime == 0);
         }
         Fuzz::RunFrames(1);
         hub.service.Save();

@@ -46,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,9 +106,24 @@ inline fs::path TestAssetsRoot() {
         const fs::path dir = fs::temp_directory_path() / ("tanglet-game-assets-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "LevelTables");
+        // Copies, hard-linked where the file system allows: resources never
+        // follow a link out of their root.
         for (const auto& entry : fs::directory_iterator(TANGLET_TEST_ASSETS_DIR))
-            if (entry.path().filename() != "LevelTables")
-                fs::create_directory_symlink(fs::absolute(entry.path()), dir / entry.path().filename());
+            if (entry.path().filename() != "LevelTables") {
+                const fs::path to = dir / entry.path().filename();
+                std::error_code linked;
+                fs::copy(entry.path(), to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+                if (linked) {
+                    fs::remove_all(to);
+                    fs::copy(entry.path(), to, fs::copy_options::recursive);
+                }
+            }
+        static const fs::path made = dir;
+        static const pid_t maker = ::getpid();  // not a forked child's exit
+        std::atexit([] {
+            std::error_code ec;
+            if (::getpid() == maker) fs::remove_all(made, ec);
+        });
         for (const auto& entry : fs::directory_iterator(fs::path(TANGLET_TEST_ASSETS_DIR) / "LevelTables"))
             fs::copy_file(entry.path(), dir / "LevelTables" / entry.path().filename());
         // The same template twice in a row, then another.

@@ -6,6 +6,8 @@
 
 #include "engine/core/AtomicFile.h"
 
+#include <limits>
+
 namespace Tanglet::Testing {
 namespace {
 
@@ -145,6 +147,15 @@ TEST_F(GameTest, NextWithTheSameTemplateReusesThePreparedLevel) {
     ExpectNear(Pos(studio1), {0, 0, 0});
     ExpectNear(Pos(studio2), {12, 0, 0});
     EXPECT_EQ(gm->NextLevelInstance(), nullptr);
+}
+
+TEST_F(GameTest, AFirstClearAtTheMostGemsThereAreKeepsThatCount) {
+    constexpr int32_t most = std::numeric_limits<int32_t>::max();
+    ASSERT_TRUE((PlayData{most - 10, -1, 1, {}}).Save());
+    Start();
+    ClearToResult();
+    EXPECT_EQ(gm->GetPlayData().gemAmount, most);
+    EXPECT_EQ(PlayData::Load(1).gemAmount, most);
 }
 
 TEST_F(GameTest, StartAfterRestartPutsTheStoredLevelBackAndPaysNothing) {

@@ -15,6 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Tanglet::Testing {
@@ -131,6 +134,79 @@ TEST_F(GameSessionTest, ADamagedRecordingIsRefusedNamingTheFile) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(err.find(file.string()), std::string::npos) << err;
     EXPECT_NE(err.find("line 3"), std::string::npos) << err;
+}
+
+// A full device in the output's place: every write to it fails with ENOSPC.
+// As root it is a node of our own in the test's folder (so that a writer that
+// renames over its target cannot take the machine's /dev/full with it).
+fs::path FullDevice(const fs::path& folder) {
+    const fs::path own = folder / "full";
+    if (::geteuid() == 0 && ::mknod(own.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) return own;
+    return "/dev/full";
+}
+
+TEST_F(GameSessionTest, AnOutputThatCannotBeWrittenEndsTheRunWithStatusOne) {
+    const fs::path full = FullDevice(root);
+    const struct {
+        const char* what;
+        std::function<void(GameSession::Settings&)> set;
+    } cases[] = {
+        {"recording", [&](GameSession::Settings& s) { s.record = full.string(); }},
+        {"screenshot",
+         [&](GameSession::Settings& s) {
+             s.screenshot = full.string();
+             s.at = 0.1;
+         }},
+    };
+    for (const auto& c : cases) {
+        GameSession::Settings s = Headless(c.what);
+        s.frames = 10;
+        c.set(s);
+        testing::internal::CaptureStderr();
+        const GameSession::Outcome o = GameSession::Play(s);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(o.status, 1) << c.what << ": " << err;
+        EXPECT_TRUE(fs::is_character_file(full)) << c.what << ": the device was replaced";
+    }
+}
+
+TEST(InputRecordingFile, ALongLineIsRefusedAfterItsBoundAndQuotedShort) {
+    EngineTest::TempFolder folder{"tanglet-recording"};
+    const struct {
+        const char* what;
+        std::string line;
+        const char* said;
+    } cases[] = {
+        {"a line of 8 MB", "1 down " + std::string(8 << 20, '7') + " 2 1 0", "line 2: longer than 256 bytes"},
+        {"a bad line under the bound", "1 down 1 2 1 0 " + std::string(200, 'q'), "line 2: expected"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folder.Path() / "run.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << "tanglet-input 1\n" << c.line << "\nend 5\n";
+        std::string error;
+        EXPECT_FALSE(InputRecording::Read(file, error)) << c.what;
+        EXPECT_NE(error.find(c.said), std::string::npos) << c.what << ": " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 300u) << c.what;
+        error.clear();
+        EXPECT_FALSE(InputRecording::Parse("tanglet-input 1\n" + c.line + "\nend 5\n", error)) << c.what;
+        EXPECT_NE(error.find(c.said), std::string::npos) << c.what;
+        EXPECT_LT(error.size(), 300u) << c.what;
+    }
+    // Streamed: lines split across reads still parse, and a pipe is refused at once.
+    InputRecording::Recording many;
+    for (uint64_t i = 0; i < 20000; ++i)
+        many.entries.push_back({i, {Engine::InputEventType::PointerMove, {float(i) * 0.37f, 3.0f}, true, 0}});
+    many.frames = 20000;
+    const fs::path file = folder.Path() / "many.txt";
+    std::string error;
+    ASSERT_TRUE(InputRecording::Write(file, many, error)) << error;
+    const auto back = InputRecording::Read(file, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->entries, many.entries);
+    const fs::path pipe = folder.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    EXPECT_FALSE(InputRecording::Read(pipe, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 TEST(InputRecordingFormat, RoundTripsEveryEventBitForBit) {

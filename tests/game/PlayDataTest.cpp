@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tanglet::Testing {
@@ -42,6 +48,15 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<uint8_t> ReadFile() { return Engine::AtomicFile::ReadAllBytes(PlayData::FilePath()).bytes; }
+    // What Load moved out of the way, "tgplaydata.<why>-<time>".
+    std::vector<fs::path> AsideFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("tgplaydata.") &&
+                !e.path().filename().string().starts_with("tgplaydata.tmp-"))
+                out.push_back(e.path());
+        return out;
+    }
 };
 
 TEST_F(PlayDataTest, FileIsThePrefixThenTheJsonScrambledWithKeyAndPrefix) {
@@ -94,7 +109,7 @@ TEST_F(PlayDataTest, MissingFileIsANewRecordWithoutAMessage) {
     EXPECT_FALSE(fs::exists(PlayData::FilePath()));
 }
 
-TEST_F(PlayDataTest, DamagedFilesLoadAsANewRecordAfterOneExceptionAndStayOnDisk) {
+TEST_F(PlayDataTest, DamagedFilesLoadAsANewRecordAfterOneExceptionAndAreMovedAsideWhole) {
     auto scrambled = [](const std::string& text) {
         std::vector<uint8_t> bytes = {1, 2, 3, 4};
         const std::vector<uint8_t> key = PlayData::XOR(PlayData::Key(), std::vector<uint8_t>{1, 2, 3, 4});
@@ -114,6 +129,8 @@ TEST_F(PlayDataTest, DamagedFilesLoadAsANewRecordAfterOneExceptionAndStayOnDisk)
         {"out of range", scrambled(R"({"gemAmount":99999999999})")},
         {"an id out of range", scrambled(R"({"unlockedFurnitureIds":[3,2187483647]})")},
         {"beyond the signed 64-bit range", scrambled(R"({"gemAmount":18446744073709551615})")},
+        {"a negative gem count", scrambled(R"({"gemAmount":-5,"completedLevelIndex":3})")},
+        {"a NUL after a whole record", scrambled(std::string(R"({"gemAmount":5})") + '\0' + "junk")},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -121,8 +138,97 @@ TEST_F(PlayDataTest, DamagedFilesLoadAsANewRecordAfterOneExceptionAndStayOnDisk)
         EXPECT_EQ(PlayData::Load(2), (PlayData{0, -1, 2, {}})) << c.what;
         EXPECT_EQ(log.Count(Engine::LogLevel::Exception), 1u) << c.what;
         EXPECT_TRUE(log.Contains("tgplaydata")) << c.what;
-        EXPECT_EQ(ReadFile(), c.bytes) << c.what;
+        EXPECT_TRUE(log.Contains("Moved it aside to " + (dir / "tgplaydata.damaged-").string())) << c.what;
+        // The damaged bytes stay, whole, under the aside name; the first
+        // save then finds the place free and replaces nothing of the player's.
+        EXPECT_FALSE(fs::exists(PlayData::FilePath())) << c.what;
+        const std::vector<fs::path> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_EQ(Engine::AtomicFile::ReadAllBytes(aside[0]).bytes, c.bytes) << c.what;
+        ASSERT_TRUE((PlayData{50, 0, 2, {}}).Save());
+        EXPECT_EQ(Engine::AtomicFile::ReadAllBytes(aside[0]).bytes, c.bytes) << c.what;
+        fs::remove(aside[0]);
     }
+}
+
+TEST_F(PlayDataTest, AFileInTheWayThatCannotBeReadIsMovedAsideUntouched) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* label;
+        const char* said;
+    } cases[] = {
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "unreadable", "named pipe"},
+        {"a folder",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             std::ofstream(p / "inside") << "kept";
+         },
+         "unreadable", "folder"},
+        {"a file far too big",
+         [](const fs::path& p) {
+             std::ofstream out(p, std::ios::binary);
+             out.seekp(64 << 20);
+             out.put('x');
+         },
+         "damaged", "67108865 bytes"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        c.make(PlayData::FilePath());
+        const fs::file_type type = fs::symlink_status(PlayData::FilePath()).type();
+        EXPECT_EQ(PlayData::Load(2), (PlayData{0, -1, 2, {}})) << c.what;
+        EXPECT_EQ(log.Count(Engine::LogLevel::Exception), 1u) << c.what;
+        EXPECT_TRUE(log.Contains(c.said)) << c.what;
+        const std::vector<fs::path> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_TRUE(aside[0].filename().string().starts_with(std::string("tgplaydata.") + c.label + "-")) << aside[0];
+        EXPECT_EQ(fs::symlink_status(aside[0]).type(), type) << c.what;
+        EXPECT_TRUE((PlayData{1, 0, 2, {}}).Save()) << c.what;
+        fs::remove_all(aside[0]);
+        fs::remove(PlayData::FilePath());
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(PlayDataTest, ADamagedFileThatCannotBeMovedAsideIsNeverSavedOver) {
+    WriteFile({1, 2, 3});
+    if (::geteuid() == 0) {
+        // Root renames anywhere; what stops it is that every aside name of
+        // this second (and the next few) already holds an earlier copy.
+        const auto now = std::chrono::system_clock::now();
+        for (int second = 0; second < 3; ++second) {
+            const std::time_t t = std::chrono::system_clock::to_time_t(now + std::chrono::seconds(second));
+            std::tm utc{};
+            gmtime_r(&t, &utc);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+            const std::string base = PlayData::FilePath() + ".damaged-" + stamp;
+            std::ofstream(base) << "earlier";
+            for (int n = 2; n <= 1000; ++n) std::ofstream(base + "-" + std::to_string(n)) << "earlier";
+        }
+    } else {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    EXPECT_EQ(PlayData::Load(2), (PlayData{0, -1, 2, {}}));
+    EXPECT_TRUE(log.Contains("could not be moved aside"));
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_FALSE((PlayData{50, 0, 2, {}}).Save());
+    EXPECT_EQ(ReadFile(), (std::vector<uint8_t>{1, 2, 3}));
+    for (const fs::path& earlier : AsideFiles()) EXPECT_EQ(Engine::AtomicFile::ReadAllText(earlier).text, "earlier");
+}
+
+TEST(PlayDataGems, EarningAndSpendingStayWithinZeroAndTheLargestCount) {
+    constexpr int32_t most = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t gems;
+        int64_t change;
+        int32_t after;
+    } cases[] = {
+        {0, 50, 50},          {most - 10, 50, most}, {most, 50, most},    {100, -30, 70},
+        {20, -30, 0},         {most, -most, 0},      {5, INT64_MAX, most}, {5, INT64_MIN, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayData::GemsAfter(c.gems, c.change), c.after) << c.gems << " " << c.change;
 }
 
 TEST_F(PlayDataTest, UnknownMembersAreSkippedAndMissingOnesKeepNewValues) {

@@ -60,8 +60,8 @@ TEST_F(SystemServiceStartTest, AssignedRecordKeepsItsGroupsAndDoesNotCallBack) {
     EXPECT_EQ(hub->saveData->msaa, 2);
 }
 
-TEST_F(SystemServiceStartTest, DamagedRecordIsReportedAndReplacedByANewOne) {
-    for (const char* damaged : {"{not json", R"({"totalPlayTime": "long"})", "[1,2]"}) {
+TEST_F(SystemServiceStartTest, DamagedRecordIsKeptAsideInTheStoreAndReplacedByANewOne) {
+    for (const char* damaged : {"{not json", "[1,2]", "null", "{\"msaa\": 2} trailing"}) {
         StartRuntime();
         StoreRecord(damaged);
         Engine::LogCapture log;
@@ -69,9 +69,43 @@ TEST_F(SystemServiceStartTest, DamagedRecordIsReportedAndReplacedByANewOne) {
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Exception, SystemService::SaveDataKey)) << damaged;
         EXPECT_DOUBLE_EQ(hub->TotalPlayTime(), 0) << damaged;
         EXPECT_FALSE(hub->saveData->firstOpenTime.empty()) << damaged;
-        // The first start saved the new record over the damaged text.
+        // The first start saved the new record over the damaged text, which
+        // stays whole under its own key in the same store.
         EXPECT_NO_THROW(Json::parse(StoredRecord())) << damaged;
+        std::vector<std::string> aside;
+        for (const std::string& key : Engine::PreferenceStore::Current().Keys())
+            if (key.starts_with(std::string(SystemService::SaveDataKey) + ".damaged-")) aside.push_back(key);
+        ASSERT_EQ(aside.size(), 1u) << damaged;
+        EXPECT_EQ(Engine::PreferenceStore::Current().GetString(aside[0], ""), damaged);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Exception, aside[0])) << damaged;
+        Engine::PreferenceStore::Current().DeleteKey(aside[0]);
     }
+}
+
+TEST_F(SystemServiceStartTest, AMistypedOrNullMemberTakesItsDefaultAndTheOthersStay) {
+    StoreRecord(R"({"totalPlayTime": 3600.5, "vibrationEnabled": null, "testGroupAssigned": true,
+                    "reviewRequested": true, "testGroupValues": ["LevelTable_Hard_50"], "urpDpi": "high", "msaa": 2,
+                    "interstitialCount": 1e3, "rewardedCount": 4, "firstOpenTime": 17})");
+    Engine::LogCapture log;
+    int assigned = 0;
+    hub->ManualStart({AbTestEntry(0, "LevelTable", {"Gimmick_50"})}, [&] { ++assigned; });
+    ASSERT_TRUE(hub->saveData);
+    const auto& record = *hub->saveData;
+    // Kept: the groups are not drawn again, the review stays asked for.
+    EXPECT_EQ(assigned, 0);
+    EXPECT_EQ(hub->GetTestGroupRawValue(0), "LevelTable_Hard_50");
+    EXPECT_TRUE(record.reviewRequested);
+    EXPECT_DOUBLE_EQ(record.totalPlayTime, 3600.5);
+    EXPECT_EQ(record.msaa, 2);
+    EXPECT_EQ(record.rewardedCount, 4);
+    // Defaults for the bad ones, each named once.
+    EXPECT_TRUE(record.vibrationEnabled);
+    EXPECT_NEAR(record.urpDpi, 250.0f, 0.01f);
+    EXPECT_EQ(record.interstitialCount, 0);
+    EXPECT_EQ(record.firstOpenTime, "");
+    for (const char* member : {"vibrationEnabled", "urpDpi", "interstitialCount", "firstOpenTime"})
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "member \"" + std::string(member) + "\"")) << member;
+    EXPECT_EQ(log.Count(Engine::LogLevel::Exception), 0u);
 }
 
 TEST_F(SystemServiceStartTest, MissingRenderSettingsEndStartBeforeTheLogWatch) {

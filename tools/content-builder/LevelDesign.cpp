@@ -1,12 +1,15 @@
 #include "tools/content-builder/LevelDesign.h"
 
+#include "engine/core/AtomicFile.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "tools/content-builder/PuppetDesign.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
+#include <limits>
 
 namespace Tanglet::Content {
 
@@ -25,13 +28,19 @@ public:
     }
     bool Ok() const { return _ok; }
 
+    // A number that fits a float; a design's metres and angles are far from the edge.
+    bool ReadFloat(const Json& v, const std::string& where, float& out) {
+        if (!v.is_number() || !(std::fabs(v.get<double>()) <= double(std::numeric_limits<float>::max())))
+            return Fail(where, "expected a number, found " + Engine::JsonText::Excerpt(v));
+        out = static_cast<float>(v.get<double>());
+        return true;
+    }
+
     bool ReadVector(const Json& v, const std::string& where, Engine::Vector3& out, bool zOptional) {
         if (!v.is_array() || v.size() < (zOptional ? 2u : 3u) || v.size() > 3u)
             return Fail(where, zOptional ? "expected [x, y] or [x, y, z]" : "expected [x, y, z]");
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return Fail(where + "[" + std::to_string(i) + "]", "expected a number");
-            out[int(i)] = v[i].get<float>();
-        }
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!ReadFloat(v[i], where + "[" + std::to_string(i) + "]", out[int(i)])) return false;
         if (v.size() == 2) out.z = 0.0f;
         return true;
     }
@@ -39,7 +48,8 @@ public:
     bool ReadPoint(const Json& v, const std::string& where, const std::string& body, Engine::Vector3& out) {
         if (v.is_string()) {
             auto named = NamedPoint(body, v.get<std::string>());
-            if (!named) return Fail(where, "no point \"" + v.get<std::string>() + "\" on \"" + body + "\"");
+            if (!named)
+                return Fail(where, "no point \"" + Engine::JsonText::Excerpt(std::string_view(v.get<std::string>())) + "\" on \"" + body + "\"");
             out = *named;
             return true;
         }
@@ -62,11 +72,24 @@ public:
     float Number(const Json& obj, const char* key, const std::string& where, float fallback) {
         auto it = obj.find(key);
         if (it == obj.end()) return fallback;
-        if (!it->is_number()) {
-            Fail(where + "." + key, "expected a number");
+        float out = fallback;
+        return ReadFloat(*it, where + "." + key, out) ? out : fallback;
+    }
+
+    bool Bool(const Json& obj, const char* key, const std::string& where, bool fallback) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_boolean()) {
+            Fail(where + "." + key, "expected true or false, found " + Engine::JsonText::Excerpt(*it));
             return fallback;
         }
-        return it->get<float>();
+        return it->get<bool>();
+    }
+
+    // An entry of a list that must be an object; false (reported) otherwise.
+    bool IsObject(const Json& v, const std::string& where) {
+        if (v.is_object()) return true;
+        return Fail(where, "expected an object, found " + Engine::JsonText::Excerpt(v));
     }
 
 private:
@@ -106,52 +129,65 @@ std::optional<Engine::Vector3> NamedPoint(const std::string& body, const std::st
 
 std::optional<LevelDesign> ReadLevelDesign(const std::filesystem::path& file) {
     Reader r(file);
-    std::ifstream in(file);
-    if (!in) {
-        Engine::Log::Error("{}: cannot open the level design", file.string());
+    // Regular files only: a named pipe in tools/levels must not hold the build.
+    const Engine::FileTextResult read = Engine::AtomicFile::ReadAllText(file);
+    if (!read) {
+        Engine::Log::Error("{}: cannot read the level design: {}", file.string(), read.error);
         return std::nullopt;
     }
-    Json j = Json::parse(in, nullptr, false, true);
-    if (j.is_discarded() || !j.is_object()) {
-        Engine::Log::Error("{}: not a JSON object", file.string());
+    Json j;
+    Engine::JsonTextError error;
+    if (!Engine::JsonText::Parse(read.text, j, error)) {
+        Engine::Log::Error("{}: malformed JSON at {}", file.string(), error.Describe());
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        Engine::Log::Error("{}: a level design is a JSON object, found {}", file.string(), Engine::JsonText::Excerpt(j));
         return std::nullopt;
     }
     LevelDesign d;
     d.name = file.stem().string();
-    if (auto p = j.find("puppet"); p != j.end()) {
+    if (auto p = j.find("puppet"); p != j.end() && r.IsObject(*p, "puppet")) {
         if (p->contains("position")) r.ReadVector((*p)["position"], "puppet.position", d.puppetPosition, false);
         if (p->contains("euler")) r.ReadVector((*p)["euler"], "puppet.euler", d.puppetEuler, false);
     }
-    const Json& ropes = j.value("ropes", Json::array());
+    const auto ropesAt = j.find("ropes");
+    const Json noRopes = Json::array();
+    const Json& ropes = ropesAt == j.end() ? noRopes : *ropesAt;
     if (!ropes.is_array() || ropes.empty()) r.Fail("ropes", "expected a non-empty array");
     for (size_t i = 0; ropes.is_array() && i < ropes.size(); ++i) {
         const std::string where = "ropes[" + std::to_string(i) + "]";
         const Json& rj = ropes[i];
+        if (!r.IsObject(rj, where)) continue;
         RopeDesign rope;
         rope.body = r.String(rj, "body", where, true);
         if (!rope.body.empty() && !IsRopeBody(rope.body))
-            r.Fail(where + ".body", "no puppet part or prop \"" + rope.body + "\"");
+            r.Fail(where + ".body", "no puppet part or prop \"" + Engine::JsonText::Excerpt(std::string_view(rope.body)) + "\"");
         if (rj.contains("point") && IsRopeBody(rope.body))
             r.ReadPoint(rj["point"], where + ".point", rope.body, rope.point);
         if (!rj.contains("anchor")) r.Fail(where, "missing \"anchor\"");
         else r.ReadVector(rj["anchor"], where + ".anchor", rope.anchor, true);
-        rope.surplus = rj.value("surplus", false);
+        rope.surplus = r.Bool(rj, "surplus", where, false);
         rope.slack = r.Number(rj, "slack", where, 0.0f);
         d.ropes.push_back(rope);
     }
-    const Json& props = j.value("props", Json::array());
+    const auto propsAt = j.find("props");
+    const Json noProps = Json::array();
+    const Json& props = propsAt == j.end() ? noProps : *propsAt;
+    if (!props.is_array()) r.Fail("props", "expected an array");
     for (size_t i = 0; props.is_array() && i < props.size(); ++i) {
         const std::string where = "props[" + std::to_string(i) + "]";
         const Json& pj = props[i];
+        if (!r.IsObject(pj, where)) continue;
         PropDesign prop;
         prop.kind = r.String(pj, "kind", where, true);
         static const char* kinds[] = {"Balloon", "Hat", "WateringCan", "Cape"};
         if (!prop.kind.empty() && std::none_of(std::begin(kinds), std::end(kinds),
                                                [&](const char* k) { return prop.kind == k; }))
-            r.Fail(where + ".kind", "unknown prop kind \"" + prop.kind + "\"");
+            r.Fail(where + ".kind", "unknown prop kind \"" + Engine::JsonText::Excerpt(std::string_view(prop.kind)) + "\"");
         prop.body = r.String(pj, "body", where, false);
         if (!prop.body.empty() && !IsPuppetPart(prop.body))
-            r.Fail(where + ".body", "no puppet part \"" + prop.body + "\"");
+            r.Fail(where + ".body", "no puppet part \"" + Engine::JsonText::Excerpt(std::string_view(prop.body)) + "\"");
         if (pj.contains("point") && IsPuppetPart(prop.body))
             r.ReadPoint(pj["point"], where + ".point", prop.body, prop.point);
         if (pj.contains("position")) r.ReadVector(pj["position"], where + ".position", prop.position, true);
@@ -162,9 +198,11 @@ std::optional<LevelDesign> ReadLevelDesign(const std::filesystem::path& file) {
     if (auto g = j.find("goalBodies"); g != j.end()) {
         if (!g->is_array()) r.Fail("goalBodies", "expected an array of part names");
         else
-            for (const Json& b : *g) {
+            for (size_t i = 0; i < g->size(); ++i) {
+                const Json& b = (*g)[i];
                 if (!b.is_string() || !IsRopeBody(b.get<std::string>()))
-                    r.Fail("goalBodies", "expected puppet part or prop names, found " + b.dump());
+                    r.Fail("goalBodies[" + std::to_string(i) + "]",
+                           "expected a puppet part or prop name, found " + Engine::JsonText::Excerpt(b));
                 else
                     d.goalBodies.push_back(b.get<std::string>());
             }

@@ -62,6 +62,8 @@ TEST_F(AudioClips, AsyncLoadReturnsAtOnceAndCompletesWhenPolled) {
     auto clip = std::dynamic_pointer_cast<AudioClip>(request->Asset());
     ASSERT_TRUE(clip);
     EXPECT_NEAR(clip->Length(), 8.0f, 1e-3f);
+    // The worker decoded; the clip itself was made here, so it is registered.
+    EXPECT_EQ(ObjectRegistry::Resolve(clip->Handle()), clip.get());
 
     struct Case {
         const char* path;

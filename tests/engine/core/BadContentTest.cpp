@@ -113,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BoundExceeded", "Templates/Bound.json",
                 R"({"root": {"name": "R", "components": [{"type": "Checked", "resolution": 2147483647}]}})",
                 [] { return LoadsTemplate("Templates/Bound"); }, {"/root/components/0/resolution", "allowed range 2 to 64"}},
+        BadFile{"NulAfterAWholeAsset", "Data/Nul.json", std::string(R"({"type": "Settings", "level": 4})") + '\0' + "junk",
+                [] { return Resources::Load<Settings>("Data/Nul") != nullptr; },
+                {"Nul.json", "line 1, column 33", "a NUL byte"}},
+        BadFile{"NulInsideATemplate", "Templates/Nul.json", std::string(R"({"root": {"name": "R")") + '\0' + "}}",
+                [] { return LoadsTemplate("Templates/Nul"); }, {"Nul.json", "line 1, column 22", "a NUL byte"}},
         BadFile{"DataAssetBeyondDouble", "Data/Huge.json", R"({"type": "Settings", "level": -1e999})",
                 [] { return Resources::Load<Settings>("Data/Huge") != nullptr; }, {"Huge.json", "outside the range of a double"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -166,6 +171,40 @@ TEST(BadContentFiles, ANamedPipeInTheAssetsFailsAtOnce) {
     EXPECT_EQ(Resources::Load<Settings>("Data/Pipe"), nullptr);  // would block forever if opened for reading
     EXPECT_EQ(SceneManager::LoadScene("../Data/Pipe"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Pipe.json: is a named pipe"));
+    Log::SetEcho(true);
+}
+
+// The assets folder is all that resources reach: a link inside it that
+// leads out is refused for every kind of load, a link that stays inside is
+// followed.
+TEST(BadContentFiles, ASymbolicLinkLeadingOutOfTheAssetsIsRefused) {
+    Log::SetEcho(false);
+    Runtime runtime;
+    AssetFiles files, outside;
+    runtime.Assets().SetRoot(files.Root());
+    outside.Write("Secret/Settings.json", R"({"type": "Settings", "level": 9})");
+    outside.Write("Secret/Notes.txt", "private");
+    outside.Write("Scenes/Away.json", R"({"objects": []})");
+    files.Write("Data/Settings.json", R"({"type": "Settings", "level": 4})");
+    files.Write("Scenes/Here.json", R"({"objects": []})");
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(outside.Root() / "Secret", files.Root() / "Linked");
+    fs::create_symlink(outside.Root() / "Secret/Settings.json", files.Root() / "Data/Out.json");
+    fs::create_symlink(outside.Root() / "Scenes/Away.json", files.Root() / "Scenes/Away.json");
+    fs::create_symlink(files.Root() / "Data/Settings.json", files.Root() / "Data/Inside.json");
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<Settings>("Linked/Settings"), nullptr);
+    EXPECT_EQ(Resources::Load<Settings>("Data/Out"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("Linked/Notes"), nullptr);
+    EXPECT_EQ(SceneManager::LoadScene("Away"), nullptr);
+    auto async = SceneManager::LoadSceneAsync("Away");
+    runtime.RunFrames(2, 0.02f);
+    EXPECT_GE(log.Count(LogLevel::Error), 5u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "leads it outside the assets folder"));
+    EXPECT_FALSE(log.Contains("private"));
+    auto inside = Resources::Load<Settings>("Data/Inside");
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->level, 4);
     Log::SetEcho(true);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 using namespace Engine;
 using namespace EngineTest;
@@ -143,6 +144,31 @@ TEST_F(BehaviourExceptions, OfAnyKindAndInAnyCallbackAreCaught) {
     EXPECT_TRUE(log.Contains(LogLevel::Exception, "std::logic_error: late failed"));
     EXPECT_TRUE(log.Contains(LogLevel::Exception, "not a std::exception"));
     EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "after.LateUpdate"), 1);
+}
+
+// Objects belong to the main thread: one made by a worker would take a slot
+// in the lock-free registry while the main thread hands out others. A debug
+// build stops there; any other build refuses the registration, so no handle
+// ever reaches the worker's object.
+TEST(FaultsDeathTest, AnObjectMadeOnAWorkerThreadIsRefused) {
+    ASSERT_TRUE(ObjectRegistry::OnOwnerThread());
+    const auto makeOnWorker = [] {
+        ObjectHandle handle{7, 7};
+        std::thread([&handle] {
+            TextAsset made;
+            handle = made.Handle();
+        }).join();
+        return handle;
+    };
+#ifndef NDEBUG
+    EXPECT_DEATH(makeOnWorker(), "ObjectRegistry: an object was made from a thread other than the main thread");
+#else
+    const size_t live = ObjectRegistry::LiveCount();
+    EXPECT_TRUE(makeOnWorker().IsNone());
+    EXPECT_EQ(ObjectRegistry::LiveCount(), live);
+#endif
+    TextAsset here;
+    EXPECT_EQ(ObjectRegistry::Resolve(here.Handle()), &here);
 }
 
 }  // namespace
