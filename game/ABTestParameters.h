@@ -5,7 +5,8 @@
 // cleared level on My Room is offered. Chosen once at start, before the
 // first level is built; everything that paints itself reads the material
 // setting from here. They belong to the current runtime and end with it;
-// without a runtime they read as the defaults (no setting).
+// without a runtime they read as the defaults (no setting). Each test is
+// declared to the framework as an AbTestEntry; this class holds the values.
 
 #include "game/ServiceHub.h"
 

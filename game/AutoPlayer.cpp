@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "game/Level.h"
 #include "game/Rope.h"
 #include "game/ServiceHub.h"
 #include "game/myroom/MyRoomManager.h"
@@ -196,7 +197,7 @@ bool AutoPlayer::PressAdClose() {
     // game's own buttons under the ad are never pressed meanwhile.
     GameManager* gm = _gm.Get();
     Engine::UI::UiSystem* ui = Engine::UI::UiSystem::Find();
-    if (!gm || !ui || !gm->SystemService().AdPlaying()) return false;
+    if (!gm || !ui || !gm->Hub().AdPlaying()) return false;
     std::vector<Engine::UI::Canvas*> canvases = ui->RootCanvases();
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Engine::UI::Canvas* a, const Engine::UI::Canvas* b) { return a->SortingOrder() > b->SortingOrder(); });

@@ -25,6 +25,8 @@
 
 namespace Tanglet {
 
+class Rope;
+
 class AutoPlayer {
 public:
     static constexpr float kFirstCutDelay = 0.6f;   // game time after a level comes on stage

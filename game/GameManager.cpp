@@ -5,20 +5,37 @@
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Waits.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/tween/TargetTweens.h"
 #include "engine/tween/WaitForTween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
 #include "game/ABTestParameters.h"
 #include "game/GameSettings.h"
+#include "game/GemDisplay.h"
+#include "game/GoalImageMaker.h"
+#include "game/Level.h"
+#include "game/LevelTable.h"
 #include "game/LocalServiceHub.h"
 #include "game/Silhouette.h"
+#include "game/Studio.h"
 #include "game/SystemServiceHub.h"
 #include "game/TutorialHand.h"
+#include "game/leveleditor/LevelEditor.h"
+#include "game/myroom/FurnitureTable.h"
 #include "game/myroom/MyRoomManager.h"
+#include "hypercasual/SystemService.h"
 
 #include <fmt/format.h>
 
@@ -41,12 +58,14 @@ constexpr float kPrepareSteps = 0.2f;
 
 }  // namespace
 
+GameManager::GameManager() = default;
+
 GameManager::~GameManager() {
     for (auto& [button, id] : _buttonListeners)
         if (button) button->OnClick().RemoveListener(id);
 }
 
-ServiceHub& GameManager::SystemService() {
+ServiceHub& GameManager::Hub() {
     if (!_systemService) {
         if (_systemServiceComponent) _ownHub = std::make_unique<SystemServiceHub>(*_systemServiceComponent);
         else _ownHub = std::make_unique<LocalServiceHub>();
@@ -60,6 +79,15 @@ GameManager* GameManager::FindIn(Engine::Scene& scene) {
         if (auto* gm = root->GetComponentInChildren<GameManager>(true)) return gm;
     return nullptr;
 }
+
+Level* GameManager::CurrentLevel() const { return _currentLevel.Get(); }
+Level* GameManager::NextLevelInstance() const { return _nextLevel.Get(); }
+Studio* GameManager::CurrentStudio() const { return _currentStudio.Get(); }
+Studio* GameManager::NextStudio() const { return _nextStudio.Get(); }
+Engine::UI::Button* GameManager::MyRoomButton() const { return _myRoomButton.Get(); }
+Engine::TrailRenderer* GameManager::Trail() const { return _trailRenderer.Get(); }
+Engine::UI::RectTransform* GameManager::RetryButton() const { return _retryButton.Get(); }
+LevelEditor* GameManager::GetLevelEditor() const { return _levelEditor.Get(); }
 
 void GameManager::SetServiceHub(ServiceHub* hub) {
     if (hub) _ownHub.reset();
@@ -106,11 +134,42 @@ Engine::Camera* GameManager::MainCamera() const { return Engine::Camera::MainIn(
 
 // ---- start-up ------------------------------------------------------------------
 
+bool GameManager::CheckReferences() const {
+    bool ok = true;
+    auto require = [&](bool present, const char* what) {
+        if (present) return;
+        Engine::Log::Error("GameManager \"{}\": the scene gives no {}", Name(), what);
+        ok = false;
+    };
+    require(bool(_canvas), "canvas (_canvas)");
+    require(bool(_levelCompleteTemplate), "celebration template (_levelCompleteTemplate)");
+    require(bool(_levelContainer), "level container (_levelContainer)");
+    require(bool(_hand), "tutorial hand (_hand)");
+    require(bool(_userInput), "cutting surface (_userInput)");
+    require(bool(_trailRenderer), "finger trail (_trailRenderer)");
+    require(bool(_goalImageMaker), "goal-image maker (_goalImageMaker)");
+    require(bool(_retryButton), "retry button (_retryButton)");
+    require(bool(_goalImage), "goal thumbnail (_goalImage)");
+    require(bool(_uiGroup), "in-game interface group (_uiGroup)");
+    require(bool(_resultGroup), "result panel (_resultGroup)");
+    require(bool(_resultGroupNoMyRoom), "result panel without My Room (_resultGroupNoMyRoom)");
+    require(bool(_myRoomButtonBadge), "My Room badge (_myRoomButtonBadge)");
+    require(bool(_myRoomButton), "My Room button (_myRoomButton)");
+    require(bool(_studio1), "first studio (_studio1)");
+    require(bool(_studio2), "second studio (_studio2)");
+    if (_studio1) require(_studio1->Silhouette() != nullptr, "silhouette on the first studio (_studio1)");
+    if (_studio2) require(_studio2->Silhouette() != nullptr, "silhouette on the second studio (_studio2)");
+    return ok;
+}
+
 void GameManager::Initialize() {
-    ServiceHub& hub = SystemService();
+    // A scene that lacks a part the game needs is told once, here, and plays
+    // nothing; past this point the required references are there.
+    if (!CheckReferences()) return;
+    ServiceHub& hub = Hub();
     hub.ManualStart(ABTestParameters::ABTestEntries());
     ABTestParameters::InitializeParameters(hub);
-    if (_canvas) hub.CreateNoConnectionWindow(_canvas->GetTransform(), float(kNoConnectionToleranceSeconds));
+    hub.CreateNoConnectionWindow(_canvas->GetTransform(), float(kNoConnectionToleranceSeconds));
 
     _playData = PlayData::Load(ABTestParameters::DataVersion());
     if (_gemDisplay) _gemDisplay->Initialise(_playData.gemAmount);
@@ -123,15 +182,14 @@ void GameManager::Initialize() {
     if (!_furnitureTable)
         Engine::Log::Error("GameManager: no furniture table {}; My Room offers nothing", FurnitureTable::PathFor(1));
 
-    if (_resultGroup) _resultGroup->GetGameObject().SetActive(false);
-    if (_resultGroupNoMyRoom) _resultGroupNoMyRoom->GetGameObject().SetActive(false);
+    _resultGroup->GetGameObject().SetActive(false);
+    _resultGroupNoMyRoom->GetGameObject().SetActive(false);
 
     _currentStudio = _studio1;
     _nextStudio = _studio2;
-    if (_studio1) _studioPosition = _studio1->GetTransform().Position();
-    if (_studio2) _studioStandbyPosition = _studio2->GetTransform().Position();
+    _studioPosition = _studio1->GetTransform().Position();
+    _studioStandbyPosition = _studio2->GetTransform().Position();
     _studioLeavingPosition = _studioPosition - _studioStandbyPosition;
-    if (!_studio1 || !_studio2) Engine::Log::Error("GameManager: the scene must give two studios");
 
     const bool editor = Engine::Application::Current().IsEditor();
     std::string tableName = ABTestParameters::LevelTableName();
@@ -157,14 +215,10 @@ void GameManager::Initialize() {
         Engine::Object::Destroy(&_levelEditor->GetGameObject());
         _levelEditor = nullptr;
     }
-    if (_userInput) _userInput->Initialize(this);
-    if (_studio1) _studio1->Initialize();
-    if (_studio2) _studio2->Initialize();
-    if (_goalImageMaker) {
-        const float z = _studio1 && _studio1->Silhouette() ? _studio1->Silhouette()->GetTransform().Position().z
-                                                           : _studioPosition.z;
-        _goalImageMaker->Initialize(_goalImage.Get(), z);
-    }
+    _userInput->Initialize(this);
+    _studio1->Initialize();
+    _studio2->Initialize();
+    _goalImageMaker->Initialize(_goalImage.Get(), _studio1->Silhouette()->GetTransform().Position().z);
     _interstitialTimer = 0.0f;
     BindButtons();
     _initialized = true;
@@ -179,14 +233,14 @@ void GameManager::BindButtons() {
         });
         _buttonListeners.emplace_back(button, id);
     };
-    if (_retryButton) bind(_retryButton->GetGameObject().GetComponent<Engine::UI::Button>(), &GameManager::OnRetryButton);
+    bind(_retryButton->GetGameObject().GetComponent<Engine::UI::Button>(), &GameManager::OnRetryButton);
     for (const Ref<Engine::UI::Button>& b : _nextButtons) bind(b.Get(), &GameManager::OnNextButton);
     bind(_myRoomButton.Get(), &GameManager::OnMyRoomButton);
 }
 
 void GameManager::StartGame() {
     if (!_initialized) {
-        Engine::Log::Error("GameManager: StartGame before Initialize");
+        Engine::Log::Error("GameManager: StartGame without a finished Initialize; no level is put on stage");
         return;
     }
     StartTask(StartLevel());
@@ -253,39 +307,37 @@ Engine::Task GameManager::StartLevel() {
         const auto ease = Engine::Ease::InOutQuad;
         _nextLevel->OnMoveStart();
         Engine::Tweens::Move(_nextLevel->GetTransform(), _studioPosition, kSlideSeconds).SetEase(ease);
-        Engine::TweenHandle studioLeaves;
-        if (_nextStudio)
-            Engine::Tweens::Move(_nextStudio->GetTransform(), _studioPosition, kSlideSeconds)
-                .From(_studioStandbyPosition)
-                .SetEase(ease);
+        Engine::Tweens::Move(_nextStudio->GetTransform(), _studioPosition, kSlideSeconds)
+            .From(_studioStandbyPosition)
+            .SetEase(ease);
         _currentLevel->OnMoveStart();
         Engine::Tweens::Move(_currentLevel->GetTransform(), _studioLeavingPosition, kSlideSeconds).SetEase(ease);
-        if (_currentStudio) {
-            studioLeaves =
-                Engine::Tweens::Move(_currentStudio->GetTransform(), _studioLeavingPosition, kSlideSeconds).SetEase(ease);
-            if (_currentStudio->Silhouette()) _currentStudio->Silhouette()->Hide();
-        }
+        const Engine::TweenHandle studioLeaves =
+            Engine::Tweens::Move(_currentStudio->GetTransform(), _studioLeavingPosition, kSlideSeconds).SetEase(ease);
+        _currentStudio->Silhouette()->Hide();
         std::swap(_currentStudio, _nextStudio);
-        silhouette = _currentStudio ? _currentStudio->Silhouette() : nullptr;
-        if (_goalImageMaker) _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
-        if (_goalImage) _goalImage->SetEnabled(false);
-        if (_uiGroup) Engine::UI::UiTweens::Fade(*_uiGroup, 0.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear);
+        silhouette = _currentStudio->Silhouette();
+        _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
+        _goalImage->SetEnabled(false);
+        Engine::UI::UiTweens::Fade(*_uiGroup, 0.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear);
 
         co_await Engine::WaitForTween{studioLeaves};
         co_await Engine::NextFrame{};
         co_await Engine::NextFrame{};
 
+        // The levels are ours and may have gone while the slide ran (the
+        // scene closing); the scene's own parts stay for as long as we do.
         if (_nextLevel) _nextLevel->OnMoveEnd();
         if (_currentLevel) _currentLevel->OnMoveEnd();
-        if (_goalImage) _goalImage->SetEnabled(true);
-        if (Engine::UI::CanvasGroup* group = ResultGroup()) group->GetGameObject().SetActive(false);
-        if (_uiGroup) Engine::UI::UiTweens::Fade(*_uiGroup, 1.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear);
+        _goalImage->SetEnabled(true);
+        ResultGroup()->GetGameObject().SetActive(false);
+        Engine::UI::UiTweens::Fade(*_uiGroup, 1.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear);
         if (_currentLevel) Engine::Object::Destroy(&_currentLevel->GetGameObject());
         _currentLevel = _nextLevel;
         _nextLevel = nullptr;
     } else {
         SetState(State::Transition);
-        if (Engine::UI::CanvasGroup* group = ResultGroup()) group->GetGameObject().SetActive(false);
+        ResultGroup()->GetGameObject().SetActive(false);
         if (_currentLevel) {
             // Out of the world at once: a retry puts the same level in the
             // same place this frame, and the old puppet's bodies would meet
@@ -294,25 +346,25 @@ Engine::Task GameManager::StartLevel() {
             Engine::Object::Destroy(&_currentLevel->GetGameObject());
         }
         _currentLevel = nullptr;
-        silhouette = _currentStudio ? _currentStudio->Silhouette() : nullptr;
+        silhouette = _currentStudio->Silhouette();
         if (_nextLevel && _nextLevel->GetGameObject().Name() == name) {
             // The level prepared at standby is this one: it jumps to the studio.
             _currentLevel = _nextLevel;
             _nextLevel = nullptr;
             _currentLevel->OnMoveStart();
             _currentLevel->GetTransform().SetPosition(_studioPosition);
-            if (_goalImageMaker) _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
+            _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
             co_await Engine::NextFrame{};
             co_await Engine::NextFrame{};
             if (_currentLevel) _currentLevel->OnMoveEnd();
         } else {
             _currentLevel = InstantiateLevel(*levelTemplate, nullptr);
-            if (_goalImageMaker) _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
+            _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
         }
     }
 
     // Common end.
-    SystemService().OnLevelStart(true);
+    Hub().OnLevelStart(true);
     ShowLevelNumber();
     if (_currentLevelIndex == 0 && _currentLevel) StartTask(DisplayTutorial(_currentLevel));
     if (_levelEditor && Engine::Application::Current().IsEditor())
@@ -327,19 +379,20 @@ Engine::Task GameManager::DisplayTutorial(Ref<Level> level) {
 // ---- input ---------------------------------------------------------------------
 
 void GameManager::MoveTrail(const Vector3& screenPoint) {
+    // A scene may be without a main camera for a moment (My Room loading).
     Engine::Camera* camera = MainCamera();
-    Engine::TrailRenderer* trail = _trailRenderer.Get();
-    if (!camera || !trail) return;
-    const float depth = camera->WorldToScreenPoint(trail->GetTransform().Position()).z;
-    trail->GetTransform().SetPosition(camera->ScreenToWorldPoint(Vector3(screenPoint.x, screenPoint.y, depth)));
+    if (!camera) return;
+    Engine::Transform& trail = _trailRenderer->GetTransform();
+    const float depth = camera->WorldToScreenPoint(trail.Position()).z;
+    trail.SetPosition(camera->ScreenToWorldPoint(Vector3(screenPoint.x, screenPoint.y, depth)));
 }
 
 void GameManager::OnPointerDown(const Vector3& screenPoint) {
     _lastDragPoint = screenPoint;
     _dragging = false;
     MoveTrail(screenPoint);
-    if (_trailRenderer) _trailRenderer->Clear();
-    if (GameSettings::recordMode() && _hand) {
+    _trailRenderer->Clear();
+    if (GameSettings::recordMode()) {
         _hand->SetActive(true);
         _hand->GetTransform().SetPosition(screenPoint);
     }
@@ -351,13 +404,13 @@ void GameManager::OnDrag(const Vector3& screenPoint) {
     if (_currentLevel) _currentLevel->Cut(_lastDragPoint, screenPoint);
     _lastDragPoint = screenPoint;
     MoveTrail(screenPoint);
-    if (GameSettings::recordMode() && _hand) _hand->GetTransform().SetPosition(screenPoint);
+    if (GameSettings::recordMode()) _hand->GetTransform().SetPosition(screenPoint);
 }
 
 void GameManager::OnPointerUp(const Vector3& screenPoint) {
     if (!_dragging && ABTestParameters::TapCutEnabled() && _currentLevel) _currentLevel->Cut(screenPoint);
     _dragging = false;
-    if (GameSettings::recordMode() && _hand) _hand->SetActive(false);
+    if (GameSettings::recordMode()) _hand->SetActive(false);
 }
 
 // ---- level end -----------------------------------------------------------------
@@ -369,10 +422,10 @@ void GameManager::OnLevelComplete() {
 }
 
 void GameManager::OnLevelFail() {
-    SystemService().OnLevelFail(true);
+    Hub().OnLevelFail(true);
     // The only sign of a wrong cut is the retry button's pulse; the level
     // plays on and the state stays as it is.
-    if (_currentLevel && _retryButton) StartTask(TutorialHand::PulseRetryButton(_currentLevel, _retryButton));
+    if (_currentLevel) StartTask(TutorialHand::PulseRetryButton(_currentLevel, _retryButton));
 }
 
 void GameManager::OnLevelDeadlock() {
@@ -388,12 +441,12 @@ void GameManager::OnLevelProgressUpdated(float) {}
 Engine::Task GameManager::LevelCompleteTask() {
     SetState(State::ShowingComplete);
     std::shared_ptr<Engine::Template> next = _levelTable ? _levelTable->LoadTemplate(_currentLevelIndex + 1) : nullptr;
-    if (next && _goalImageMaker) _goalImageMaker->PrepareGoalImage(next);
+    if (next) _goalImageMaker->PrepareGoalImage(next);
     co_await Engine::WaitForSeconds{kPrepareSteps};
     PrepareNextLevelIfNeeded(next);
     co_await Engine::WaitForSeconds{kPrepareSteps};
 
-    if (_levelCompleteTemplate) _levelCompleteInstance = Engine::Instantiate(*_levelCompleteTemplate.asset, &GetTransform());
+    _levelCompleteInstance = Engine::Instantiate(*_levelCompleteTemplate.asset, &GetTransform());
     if (_playData.completedLevelIndex < _currentLevelIndex) {
         _playData.AddGems(_gemPerLevel);
         _playData.completedLevelIndex = _currentLevelIndex;
@@ -406,15 +459,11 @@ Engine::Task GameManager::LevelCompleteTask() {
     }
 
     UpdateMyRoomButtonBadge();
-    Engine::UI::CanvasGroup* group = ResultGroup();
-    if (!group) {
-        SetState(State::Result);
-        co_return;
-    }
-    group->GetGameObject().SetActive(true);
-    group->SetAlpha(0.0f);
+    Engine::UI::CanvasGroup& group = *ResultGroup();
+    group.GetGameObject().SetActive(true);
+    group.SetAlpha(0.0f);
     Ref<GameManager> self(this);
-    Engine::UI::UiTweens::Fade(*group, 1.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear).OnComplete([self] {
+    Engine::UI::UiTweens::Fade(group, 1.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear).OnComplete([self] {
         if (GameManager* gm = self.Get()) gm->SetState(State::Result);
     });
 }
@@ -443,20 +492,20 @@ Engine::Task GameManager::NextLevel() {
     if (_state != State::Result) co_return;
     // One press per result screen: a second one while this waits does nothing.
     _levelChangePending = true;
-    co_await SystemService().CoTryShowNoConnectionWindow();
+    co_await Hub().CoTryShowNoConnectionWindow();
     co_await CoShowInterstitialIfNeeded(0.0f);
     _levelChangePending = false;
     _currentLevelIndex += 1;
     SaveLevelIndex();
-    SystemService().OnLevelEnd(true, 0);
+    Hub().OnLevelEnd(true, 0);
     StartTask(StartLevel());
     Engine::Resources::UnloadUnusedAssets();
 }
 
 Engine::Task GameManager::Restore() {
     if (_state == State::Result) {
-        SystemService().AddEvent("level_replay", {{"replay_level", int64_t(_currentLevelIndex) + 1},
-                                                  {"total_play_time", SystemService().TotalPlayTime()}});
+        Hub().AddEvent("level_replay", {{"replay_level", int64_t(_currentLevelIndex) + 1},
+                                        {"total_play_time", Hub().TotalPlayTime()}});
     } else if (_state != State::Playing) {
         co_return;
     }
@@ -469,13 +518,13 @@ Engine::Task GameManager::Restore() {
 Engine::Task GameManager::CoShowInterstitialIfNeeded(float delay) {
     if (_interstitialTimer < _interstitialInterval) co_return;
     if (delay > 0.0f) co_await Engine::WaitForSeconds{delay};
-    co_await SystemService().CoShowInterstitial();
-    SystemService().OnInterstitialAdEnd();
-    if (SystemService().LastAdShown()) _interstitialTimer = 0.0f;
+    co_await Hub().CoShowInterstitial();
+    Hub().OnInterstitialAdEnd();
+    if (Hub().LastAdShown()) _interstitialTimer = 0.0f;
 }
 
 void GameManager::Update() {
-    ServiceHub& hub = SystemService();
+    ServiceHub& hub = Hub();
     if (!hub.AdPlaying()) _interstitialTimer += Engine::Time::DeltaTime();
     hub.UpdateNoConnectionWindow(Engine::Time::DeltaTime());
 }
@@ -488,12 +537,11 @@ Engine::UI::CanvasGroup* GameManager::ResultGroup() const {
 }
 
 Engine::UI::Button* GameManager::ActiveNextButton() const {
-    Engine::UI::CanvasGroup* group = ResultGroup();
-    if (!group) return nullptr;
+    const Engine::GameObject& group = ResultGroup()->GetGameObject();
     for (const Ref<Engine::UI::Button>& b : _nextButtons) {
         if (!b) continue;
         for (Engine::Transform* t = &b->GetTransform(); t; t = t->Parent())
-            if (&t->GetGameObject() == &group->GetGameObject()) return b.Get();
+            if (&t->GetGameObject() == &group) return b.Get();
     }
     return nullptr;
 }
@@ -547,7 +595,7 @@ void GameManager::UpdateMyRoomButtonBadge() {
     // Only until the first purchase: it points the way to My Room.
     const bool show = _playData.unlockedFurnitureIds.empty() && _furnitureTable &&
                       _furnitureTable->ExistsUnlockable(_playData.unlockedFurnitureIds, _playData.gemAmount);
-    if (_myRoomButtonBadge) _myRoomButtonBadge->SetActive(show);
+    _myRoomButtonBadge->SetActive(show);
 }
 
 void GameManager::SaveLevelIndex() {

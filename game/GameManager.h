@@ -16,39 +16,48 @@
 #include "engine/core/Registration.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Task.h"
-#include "engine/core/Template.h"
-#include "engine/render/Camera.h"
-#include "engine/render/TrailRenderer.h"
-#include "engine/tween/TweenHandle.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "game/GemDisplay.h"
-#include "game/GoalImageMaker.h"
-#include "game/Level.h"
-#include "game/LevelOwner.h"
-#include "game/LevelTable.h"
-#include "game/PlayData.h"
-#include "game/Studio.h"
 #include "game/DeadlockRestart.h"
+#include "game/LevelOwner.h"
+#include "game/PlayData.h"
 #include "game/UserInput.h"
-#include "game/leveleditor/LevelEditor.h"
-#include "game/myroom/FurnitureTable.h"
-#include "hypercasual/SystemService.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace Engine {
+class Camera;
+class Template;
+class TrailRenderer;
+class Transform;
+namespace UI {
+class Button;
+class Canvas;
+class CanvasGroup;
+class RawImage;
+class RectTransform;
+class Text;
+}  // namespace UI
+}  // namespace Engine
+
+namespace Brindle::HyperCasual {
+class SystemService;
+}
 
 namespace Tanglet {
 
-class ServiceHub;
+class FurnitureTable;
+class GemDisplay;
+class GoalImageMaker;
+class Level;
+class LevelEditor;
+class LevelTable;
 class MyRoomManager;
+class ServiceHub;
+class Studio;
 
 class GameManager : public Engine::Component, public LevelOwner, public UserInput::IReceiver {
     TANGLET_COMPONENT(GameManager)
@@ -100,6 +109,7 @@ public:
         f("_materialSettingName", &GameManager::_materialSettingName);
     }
 
+    GameManager();
     ~GameManager() override;
 
     // Starts the framework, loads the progress and the tables, sets up the
@@ -132,14 +142,15 @@ public:
 
     void Update() override;
 
-    // The framework: the scene's SystemService, else a stand-in that shows
-    // no ads. A hub set from outside is not owned; set it before Initialize.
-    ServiceHub& SystemService();
+    // The game's view of the service framework: the scene's SystemService
+    // behind the hub interface, else a stand-in that shows no ads. A hub set
+    // from outside is not owned; set it before Initialize.
+    ServiceHub& Hub();
     void SetServiceHub(ServiceHub* hub);
 
     State GetState() const { return _state; }
-    Level* CurrentLevel() const { return _currentLevel.Get(); }
-    Level* NextLevelInstance() const { return _nextLevel.Get(); }
+    Level* CurrentLevel() const;
+    Level* NextLevelInstance() const;
     int CurrentLevelIndex() const { return _currentLevelIndex; }
     const PlayData& GetPlayData() const { return _playData; }
     PlayData& GetPlayData() { return _playData; }
@@ -149,8 +160,8 @@ public:
     MyRoomManager* MyRoom() const;
     float InterstitialTimer() const { return _interstitialTimer; }
     void SetInterstitialTimer(float seconds) { _interstitialTimer = seconds; }
-    Studio* CurrentStudio() const { return _currentStudio.Get(); }
-    Studio* NextStudio() const { return _nextStudio.Get(); }
+    Studio* CurrentStudio() const;
+    Studio* NextStudio() const;
     const Engine::Vector3& StudioPosition() const { return _studioPosition; }
     const Engine::Vector3& StudioStandbyPosition() const { return _studioStandbyPosition; }
     const Engine::Vector3& StudioLeavingPosition() const { return _studioLeavingPosition; }
@@ -159,12 +170,12 @@ public:
     Engine::UI::CanvasGroup* ResultGroup() const;
     // The next button of the panel in use (null when the scene has none).
     Engine::UI::Button* ActiveNextButton() const;
-    Engine::UI::Button* MyRoomButton() const { return _myRoomButton.Get(); }
+    Engine::UI::Button* MyRoomButton() const;
     Engine::GameObject* Hand() const { return _hand.Get(); }
-    Engine::TrailRenderer* Trail() const { return _trailRenderer.Get(); }
-    Engine::UI::RectTransform* RetryButton() const { return _retryButton.Get(); }
+    Engine::TrailRenderer* Trail() const;
+    Engine::UI::RectTransform* RetryButton() const;
     // The level editor inside the authoring environment (null elsewhere, once initialized).
-    LevelEditor* GetLevelEditor() const { return _levelEditor.Get(); }
+    LevelEditor* GetLevelEditor() const;
     // The authoring overrides of the level table and the material setting
     // (empty: the A/B parameters decide); set before Initialize.
     void SetAuthoringOverrides(std::string levelTableName, std::string materialSettingName);
@@ -212,19 +223,24 @@ private:
     void SetVisible(bool visible);
     void UpdateMyRoomButtonBadge();
     void SaveLevelIndex();
+    // Logs an error for every scene reference the game manager needs and
+    // lacks; true when nothing is missing. Past it, the required references
+    // are used without checks.
+    bool CheckReferences() const;
     void SetState(State state);
     void BindButtons();
     void ShowLevelNumber();
     Engine::Camera* MainCamera() const;
 
-    // Scene settings.
-    Engine::Ref<Brindle::HyperCasual::SystemService> _systemServiceComponent;
+    // Scene settings. Every reference is required (CheckReferences) except
+    // the four marked optional.
+    Engine::Ref<Brindle::HyperCasual::SystemService> _systemServiceComponent;  // optional: none gives the stand-in hub
     Engine::Ref<Engine::UI::Canvas> _canvas;
     Engine::AssetRef<Engine::Template> _levelCompleteTemplate;
     Engine::Ref<Engine::Transform> _levelContainer;
     Engine::Ref<Engine::GameObject> _hand;
     Engine::Ref<UserInput> _userInput;
-    Engine::Ref<LevelEditor> _levelEditor;
+    Engine::Ref<LevelEditor> _levelEditor;  // optional: authoring only, dropped in a player's game
     Engine::Ref<Engine::TrailRenderer> _trailRenderer;
     Engine::Ref<GoalImageMaker> _goalImageMaker;
     Engine::Ref<Engine::UI::RectTransform> _retryButton;
@@ -235,6 +251,8 @@ private:
     Engine::Ref<Engine::GameObject> _myRoomButtonBadge;
     Engine::Ref<Studio> _studio1;
     Engine::Ref<Studio> _studio2;
+    // Optional: the counter and the level number only show what _playData
+    // and _currentLevelIndex hold; no rule of the game reads them.
     Engine::Ref<GemDisplay> _gemDisplay;
     std::vector<Engine::Ref<Engine::UI::Button>> _nextButtons;
     Engine::Ref<Engine::UI::Button> _myRoomButton;

@@ -1,7 +1,8 @@
 #pragma once
 // One A/B test the game declares: its position in the stored group list, its
 // name (stored values begin with it) and its candidate values, each equally
-// likely.
+// likely. The definition only; what the game does with the value drawn is
+// its own (the game's ABTestParameters).
 
 #include <string>
 #include <vector>

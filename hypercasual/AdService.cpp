@@ -31,6 +31,10 @@ const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 std::string General(float v) { return Engine::Application::Current().DeviceCulture().FormatGeneral(v); }
 
+MediationSdk::FullScreenEvents& EventsOf(MediationSdk& sdk, Sdk::Mediation::AdFormat format) {
+    return format == Sdk::Mediation::AdFormat::Rewarded ? sdk.Rewarded() : sdk.Interstitial();
+}
+
 // Stands in for the audience-network bridge of the phone build, which is a
 // logging stub on this platform as well.
 void FBAdSettingsBridgeSetAdvertiserTrackingEnabled(bool) {
@@ -46,19 +50,15 @@ const char* AdService::SlotState(float timer) {
     return "idle";
 }
 
-std::string AdService::InterstitialId() const { return _interstitialId; }
-std::string AdService::RewardedId() const { return _rewardedId; }
-std::string AdService::BannerId() const { return _bannerId; }
-
 // ---- start-up --------------------------------------------------------------
 
 Engine::Task AdService::CoStart(SystemService& service, Brindle::FirebaseWrapper& wrapper) {
-    rewardedLoadTimer = kIdle;
+    rewarded.loadTimer = kIdle;
     systemService = &service;
     firebase = &wrapper;
     EnsureEmergencyButton();
     if (auto* button = emergencyNextButton.Get())
-        _emergencyListener = button->OnClick().AddListener([this] { OnClickEmergencyNextButton(); });
+        emergencyListener = button->OnClick().AddListener([this] { OnClickEmergencyNextButton(); });
     SetEmergencyButtonVisible(false);
     loadStateCheckTimer = checkLoadStateInterval;
 
@@ -67,56 +67,36 @@ Engine::Task AdService::CoStart(SystemService& service, Brindle::FirebaseWrapper
 
     EnableFacebookAdvertiserTracking();
     adKeys = AdKeys::Instantiate();
-    _interstitialId = adKeys->MaxInterstitialAdUnitId();
-    _rewardedId = adKeys->MaxRewardedAdUnitId();
-    _bannerId = adKeys->MaxBannerAdUnitId();
+    interstitial.id = adKeys->MaxInterstitialAdUnitId();
+    rewarded.id = adKeys->MaxRewardedAdUnitId();
+    bannerId = adKeys->MaxBannerAdUnitId();
 
-    if (!_bannerId.empty()) {
-        _subs.bannerRevenue = sdk.Banner().onAdRevenuePaid.Add(
-            [this](const std::string& u, const AdInfo& i) { OnBannerRevenuePaid(u, i); });
+    if (!bannerId.empty()) {
+        bannerRevenueSubscription = sdk.Banner().onAdRevenuePaid.Add(
+            [this](const std::string&, const AdInfo& i) { OnRevenuePaid("banner", i.revenue); });
         StartTask(CoStartBanner());
     }
-
-    if (!_interstitialId.empty()) {
-        auto& e = sdk.Interstitial();
-        _subs.interDisplayFailed = e.onAdDisplayFailed.Add(
-            [this](const std::string& u, const ErrorInfo& err, const AdInfo& i) { OnInterstitialDisplayFailed(u, err, i); });
-        _subs.interHidden = e.onAdHidden.Add([this](const std::string& u, const AdInfo& i) { OnInterstitialHidden(u, i); });
-        _subs.interRevenue =
-            e.onAdRevenuePaid.Add([this](const std::string& u, const AdInfo& i) { OnInterstitialRevenuePaid(u, i); });
-        _subs.interLoadFailed =
-            e.onAdLoadFailed.Add([this](const std::string& u, const ErrorInfo& err) { OnInterstitialLoadFailed(u, err); });
-        _subs.interClicked = e.onAdClicked.Add([this](const std::string& u, const AdInfo& i) { OnInterstitialClicked(u, i); });
-        _subs.interLoadedOnce = e.onAdLoaded.Add([this](const std::string& u, const AdInfo& i) { OnInterstitialLoadedOnce(u, i); });
-        interstitialLoadTimer = 0.001f;
+    if (!interstitial.id.empty()) {
+        Subscribe(interstitial);
+        // The first load goes out on the next update.
+        interstitial.loadTimer = 0.001f;
     }
-
-    if (!_rewardedId.empty()) {
-        auto& e = sdk.Rewarded();
-        _subs.rewardedDisplayFailed = e.onAdDisplayFailed.Add(
-            [this](const std::string& u, const ErrorInfo& err, const AdInfo& i) { OnRewardedDisplayFailed(u, err, i); });
-        _subs.rewardedHidden = e.onAdHidden.Add([this](const std::string& u, const AdInfo& i) { OnRewardedHidden(u, i); });
-        _subs.rewardedRevenue =
-            e.onAdRevenuePaid.Add([this](const std::string& u, const AdInfo& i) { OnRewardedRevenuePaid(u, i); });
-        _subs.rewardedReceived = e.onAdReceivedReward.Add(
-            [this](const std::string& u, const Reward& r, const AdInfo& i) { OnRewardedReceived(u, r, i); });
-        _subs.rewardedLoadFailed =
-            e.onAdLoadFailed.Add([this](const std::string& u, const ErrorInfo& err) { OnRewardedLoadFailed(u, err); });
-    }
+    // No rewarded load is queued: the game asks for one (LoadRewarded).
+    if (!rewarded.id.empty()) Subscribe(rewarded);
 
     // Country.
     const Sdk::Mediation::SdkConfiguration config = sdk.GetSdkConfiguration();
     std::string country = config.countryCode;
     std::transform(country.begin(), country.end(), country.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    _isInChina = country.find("CN") != std::string::npos || country.find("CHN") != std::string::npos ||
+    isInChina = country.find("CN") != std::string::npos || country.find("CHN") != std::string::npos ||
                  country.find("CHINA") != std::string::npos;
-    Engine::Log::Info("CountryCode: {} isInChina={}", country, TrueFalse(_isInChina));
+    Engine::Log::Info("CountryCode: {} isInChina={}", country, TrueFalse(isInChina));
 
     // Consent.
-    _needGdprDialog = false;
+    needGdprDialog = false;
     if (sdk.HasUserConsent()) co_return;
-    _needGdprDialog = config.consentDialogState == Sdk::Mediation::ConsentDialogState::Applies;
+    needGdprDialog = config.consentDialogState == Sdk::Mediation::ConsentDialogState::Applies;
     Engine::Log::Info("ConsentDialogState: {}", Sdk::Mediation::ToString(config.consentDialogState));
 }
 
@@ -134,7 +114,7 @@ void AdService::EnsureEmergencyButton() {
     // No button in the scene: one of our own, at the bottom centre above the
     // banner, on a canvas over the game and over the ad.
     Engine::GameObject& canvas = Sdk::Ui::MakeOverlayCanvas("EmergencyNextButton", kEmergencyCanvasOrder);
-    _ownEmergencyCanvas = &canvas;
+    ownEmergencyCanvas = &canvas;
     auto& rect = Sdk::Ui::MakeBox(canvas.GetTransform(), "Next", {0.5f, 0}, {420, 140}, {0, 330});
     emergencyNextButton = &Sdk::Ui::AddButton(rect, Engine::Color{0.98f, 0.55f, 0.2f, 1}, "Next \xE2\x96\xB6", 56,
                                               Engine::Color{1, 1, 1, 1});
@@ -163,89 +143,110 @@ void AdService::ManualUpdate() {
     if (!adKeys) return;
     const float dt = Engine::Time::UnscaledDeltaTime();
 
-    if (IsQueued(rewardedLoadTimer)) {
-        if (rewardedLoadTimer > 0) {
-            rewardedLoadTimer -= dt;
-            if (rewardedLoadTimer <= 0) LoadRewardedInternal();
+    // One countdown a frame: the interstitial's stands still while a
+    // rewarded load is waiting or out.
+    if (IsQueued(rewarded.loadTimer)) {
+        if (rewarded.loadTimer > 0) {
+            rewarded.loadTimer -= dt;
+            if (rewarded.loadTimer <= 0) LoadInternal(rewarded);
         }
-    } else if (IsWaiting(interstitialLoadTimer)) {
-        interstitialLoadTimer -= dt;
-        if (interstitialLoadTimer <= 0) LoadInterstitialInternal();
+    } else if (IsWaiting(interstitial.loadTimer)) {
+        interstitial.loadTimer -= dt;
+        if (interstitial.loadTimer <= 0) LoadInternal(interstitial);
     }
 
     loadStateCheckTimer -= dt;
     if (loadStateCheckTimer <= 0) {
-        if (IsLoading(rewardedLoadTimer)) RewardedReadyInternal();
-        if (IsLoading(interstitialLoadTimer)) InterstitialReadyInternal();
+        if (IsLoading(rewarded.loadTimer)) ReadyInternal(rewarded);
+        if (IsLoading(interstitial.loadTimer)) ReadyInternal(interstitial);
         loadStateCheckTimer = checkLoadStateInterval;
     }
 
-    if (bannerDisableRequested && !_bannerId.empty()) {
-        MediationSdk::Current().HideBanner(_bannerId);
+    if (bannerDisableRequested && !bannerId.empty()) {
+        MediationSdk::Current().HideBanner(bannerId);
         bannerDisableRequested = false;
     }
 }
 
 // ---- loading ---------------------------------------------------------------
 
-void AdService::LoadInterstitialInternal() {
+void AdService::Subscribe(Slot& slot) {
+    MediationSdk::FullScreenEvents& events = EventsOf(MediationSdk::Current(), slot.format);
+    Slot::Subscriptions& subs = slot.subscriptions;
+    subs.displayFailed = events.onAdDisplayFailed.Add(
+        [this, &slot](const std::string&, const ErrorInfo&, const AdInfo&) { OnDisplayFailed(slot); });
+    subs.hidden = events.onAdHidden.Add([this, &slot](const std::string&, const AdInfo& i) { OnHidden(slot, i); });
+    subs.revenuePaid =
+        events.onAdRevenuePaid.Add([this, &slot](const std::string&, const AdInfo& i) { OnRevenuePaid(slot, i); });
+    subs.loadFailed =
+        events.onAdLoadFailed.Add([this, &slot](const std::string&, const ErrorInfo&) { OnLoadFailed(slot); });
+    if (slot.format == AdFormat::Interstitial) {
+        subs.clicked = events.onAdClicked.Add([this](const std::string&, const AdInfo&) { ++interstitialClickCount; });
+        subs.loadedOnce = events.onAdLoaded.Add([this](const std::string&, const AdInfo&) { OnInterstitialLoadedOnce(); });
+    } else {
+        subs.rewardReceived = events.onAdReceivedReward.Add(
+            [this](const std::string&, const Reward&, const AdInfo&) { lastRewardedReceived = true; });
+    }
+}
+
+void AdService::Unsubscribe(Slot& slot) {
+    if (auto* sdk = MediationSdk::Find()) {
+        MediationSdk::FullScreenEvents& events = EventsOf(*sdk, slot.format);
+        const Slot::Subscriptions& subs = slot.subscriptions;
+        events.onAdDisplayFailed.Remove(subs.displayFailed);
+        events.onAdHidden.Remove(subs.hidden);
+        events.onAdRevenuePaid.Remove(subs.revenuePaid);
+        events.onAdLoadFailed.Remove(subs.loadFailed);
+        events.onAdClicked.Remove(subs.clicked);
+        events.onAdLoaded.Remove(subs.loadedOnce);
+        events.onAdReceivedReward.Remove(subs.rewardReceived);
+    }
+    slot.subscriptions = {};
+}
+
+void AdService::LoadInternal(Slot& slot) {
     if (Engine::Application::Current().InternetReachability() == Engine::NetworkReachability::NotReachable) {
-        interstitialLoadFailCount = 0;
-        OnInterstitialLoadFailed(_interstitialId, ErrorInfo{});
+        // Offline counts as a first failure: a retry every 2 s, and the
+        // back-off starts anew once the network is back.
+        slot.loadFailCount = 0;
+        OnLoadFailed(slot);
         return;
     }
-    MediationSdk::Current().LoadInterstitial(_interstitialId);
-    interstitialLoadTimer = 0;
-    Engine::Log::Info("LoadInterstitial");
+    MediationSdk& sdk = MediationSdk::Current();
+    if (slot.format == AdFormat::Interstitial) sdk.LoadInterstitial(slot.id);
+    else sdk.LoadRewardedAd(slot.id);
+    slot.loadTimer = 0;
+    Engine::Log::Info("Load{}", slot.name);
 }
 
-void AdService::LoadRewardedInternal() {
-    if (Engine::Application::Current().InternetReachability() == Engine::NetworkReachability::NotReachable) {
-        rewardedLoadFailCount = 0;
-        OnRewardedLoadFailed(_rewardedId, ErrorInfo{});
-        return;
-    }
-    MediationSdk::Current().LoadRewardedAd(_rewardedId);
-    rewardedLoadTimer = 0;
-    Engine::Log::Info("LoadRewarded");
+void AdService::OnLoadFailed(Slot& slot) {
+    const int n = ++slot.loadFailCount;
+    slot.loadTimer = std::pow(2.0f, static_cast<float>(std::min(n, 6)));
+    Engine::Log::Info("{} Load Failed: {} t={}", slot.name, n, General(slot.loadTimer));
 }
 
-void AdService::OnInterstitialLoadFailed(const std::string&, const ErrorInfo&) {
-    const int n = ++interstitialLoadFailCount;
-    interstitialLoadTimer = std::pow(2.0f, static_cast<float>(std::min(n, 6)));
-    Engine::Log::Info("Interstitial Load Failed: {} t={}", n, General(interstitialLoadTimer));
-}
-
-void AdService::OnRewardedLoadFailed(const std::string&, const ErrorInfo&) {
-    const int n = ++rewardedLoadFailCount;
-    rewardedLoadTimer = std::pow(2.0f, static_cast<float>(std::min(n, 6)));
-    Engine::Log::Info("Rewarded Load Failed: {} t={}", n, General(rewardedLoadTimer));
-}
-
-bool AdService::InterstitialReadyInternal() {
-    if (_interstitialId.empty() || !MediationSdk::Current().IsInterstitialReady(_interstitialId)) return false;
-    interstitialLoadFailCount = 0;
-    interstitialLoadTimer = kReady;
-    return true;
-}
-
-bool AdService::RewardedReadyInternal() {
-    if (_rewardedId.empty() || !MediationSdk::Current().IsRewardedAdReady(_rewardedId)) return false;
-    rewardedLoadFailCount = 0;
-    rewardedLoadTimer = kReady;
+bool AdService::ReadyInternal(Slot& slot) {
+    if (slot.id.empty()) return false;
+    const MediationSdk& sdk = MediationSdk::Current();
+    const bool ready = slot.format == AdFormat::Interstitial ? sdk.IsInterstitialReady(slot.id)
+                                                              : sdk.IsRewardedAdReady(slot.id);
+    if (!ready) return false;
+    slot.loadFailCount = 0;
+    slot.loadTimer = kReady;
     return true;
 }
 
 void AdService::LoadRewarded() {
-    const bool loading = IsLoading(rewardedLoadTimer);
-    const bool ready = RewardedReady();
-    Engine::Log::Info("LoadRewarded: {} {} T={}", TrueFalse(loading), TrueFalse(ready), General(rewardedLoadTimer));
-    if (!ready && !loading) rewardedLoadTimer = 0.001f;
+    const bool loading = IsLoading(rewarded.loadTimer);
+    const bool ready = IsReady(rewarded);
+    Engine::Log::Info("LoadRewarded: {} {} T={}", TrueFalse(loading), TrueFalse(ready), General(rewarded.loadTimer));
+    // Also cuts a back-off wait short.
+    if (!ready && !loading) rewarded.loadTimer = 0.001f;
 }
 
-void AdService::OnInterstitialLoadedOnce(const std::string&, const AdInfo&) {
-    if (auto* sdk = MediationSdk::Find()) sdk->Interstitial().onAdLoaded.Remove(_subs.interLoadedOnce);
-    _subs.interLoadedOnce = 0;
+void AdService::OnInterstitialLoadedOnce() {
+    if (auto* sdk = MediationSdk::Find()) sdk->Interstitial().onAdLoaded.Remove(interstitial.subscriptions.loadedOnce);
+    interstitial.subscriptions.loadedOnce = 0;
     firstInterstitialLoaded = true;
 }
 
@@ -254,7 +255,7 @@ void AdService::OnInterstitialLoadedOnce(const std::string&, const AdInfo&) {
 void AdService::HideBanner() { bannerDisableRequested = true; }
 
 Engine::Task AdService::CoStartBanner() {
-    if (_bannerId.empty()) co_return;
+    if (bannerId.empty()) co_return;
     // The phone build holds the banner back while start-up is slow: until the
     // first interstitial has loaded, or about 5 s worth of frames at the
     // target rate, stretched while frames over 50 ms keep coming.
@@ -276,16 +277,17 @@ Engine::Task AdService::CoStartBanner() {
         }
     }
     MediationSdk& sdk = MediationSdk::Current();
-    sdk.CreateBanner(_bannerId, Sdk::Mediation::BannerPosition::BottomCenter);
-    sdk.SetBannerBackgroundColor(_bannerId, Engine::Color{1, 1, 1, 0.8f});
-    _subs.bannerLoadedOnce = sdk.Banner().onAdLoaded.Add([this](const std::string& u, const AdInfo& i) { OnBannerLoadedOnce(u, i); });
+    sdk.CreateBanner(bannerId, Sdk::Mediation::BannerPosition::BottomCenter);
+    sdk.SetBannerBackgroundColor(bannerId, Engine::Color{1, 1, 1, 0.8f});
+    bannerLoadedOnceSubscription =
+        sdk.Banner().onAdLoaded.Add([this](const std::string&, const AdInfo&) { OnBannerLoadedOnce(); });
 }
 
-void AdService::OnBannerLoadedOnce(const std::string&, const AdInfo&) {
+void AdService::OnBannerLoadedOnce() {
     MediationSdk& sdk = MediationSdk::Current();
-    sdk.Banner().onAdLoaded.Remove(_subs.bannerLoadedOnce);
-    _subs.bannerLoadedOnce = 0;
-    sdk.ShowBanner(_bannerId);
+    sdk.Banner().onAdLoaded.Remove(bannerLoadedOnceSubscription);
+    bannerLoadedOnceSubscription = 0;
+    sdk.ShowBanner(bannerId);
 }
 
 void AdService::ShowMediationDebugger() { MediationSdk::Current().ShowMediationDebugger(); }
@@ -293,30 +295,19 @@ void AdService::ShowMediationDebugger() { MediationSdk::Current().ShowMediationD
 // ---- teardown --------------------------------------------------------------
 
 void AdService::Unsubscribe() {
+    Unsubscribe(interstitial);
+    Unsubscribe(rewarded);
     if (auto* sdk = MediationSdk::Find()) {
-        auto& i = sdk->Interstitial();
-        i.onAdDisplayFailed.Remove(_subs.interDisplayFailed);
-        i.onAdHidden.Remove(_subs.interHidden);
-        i.onAdRevenuePaid.Remove(_subs.interRevenue);
-        i.onAdLoadFailed.Remove(_subs.interLoadFailed);
-        i.onAdClicked.Remove(_subs.interClicked);
-        i.onAdLoaded.Remove(_subs.interLoadedOnce);
-        auto& r = sdk->Rewarded();
-        r.onAdDisplayFailed.Remove(_subs.rewardedDisplayFailed);
-        r.onAdHidden.Remove(_subs.rewardedHidden);
-        r.onAdRevenuePaid.Remove(_subs.rewardedRevenue);
-        r.onAdReceivedReward.Remove(_subs.rewardedReceived);
-        r.onAdLoadFailed.Remove(_subs.rewardedLoadFailed);
-        sdk->Banner().onAdRevenuePaid.Remove(_subs.bannerRevenue);
-        sdk->Banner().onAdLoaded.Remove(_subs.bannerLoadedOnce);
+        sdk->Banner().onAdRevenuePaid.Remove(bannerRevenueSubscription);
+        sdk->Banner().onAdLoaded.Remove(bannerLoadedOnceSubscription);
     }
-    _subs = {};
+    bannerRevenueSubscription = bannerLoadedOnceSubscription = 0;
 }
 
 void AdService::OnDestroy() {
     Unsubscribe();
-    if (auto* button = emergencyNextButton.Get(); button && _emergencyListener) button->OnClick().RemoveListener(_emergencyListener);
-    if (auto* canvas = _ownEmergencyCanvas.Get()) Engine::Object::Destroy(canvas);
+    if (auto* button = emergencyNextButton.Get(); button && emergencyListener) button->OnClick().RemoveListener(emergencyListener);
+    if (auto* canvas = ownEmergencyCanvas.Get()) Engine::Object::Destroy(canvas);
 }
 
 }  // namespace Brindle::HyperCasual

@@ -89,13 +89,13 @@ public:
     // platform; this one has none, so it does nothing.
     void TryUpdateConversionValue() {}
 
-    bool Playing() const { return _playing; }
-    bool LastAdShown() const { return _lastAdShown; }
-    bool LastRewardedReceived() const { return _lastRewardedReceived; }
-    bool IsInChina() const { return _isInChina; }
-    bool NeedGdprDialog() const { return _needGdprDialog; }
-    bool InterstitialReady() const { return interstitialLoadTimer > kQueuedLimit; }
-    bool RewardedReady() const { return rewardedLoadTimer > kQueuedLimit; }
+    bool Playing() const { return playing; }
+    bool LastAdShown() const { return lastAdShown; }
+    bool LastRewardedReceived() const { return lastRewardedReceived; }
+    bool IsInChina() const { return isInChina; }
+    bool NeedGdprDialog() const { return needGdprDialog; }
+    bool InterstitialReady() const { return interstitial.loadTimer > kQueuedLimit; }
+    bool RewardedReady() const { return rewarded.loadTimer > kQueuedLimit; }
 
     // Where a player (or the autoplay bot) presses to get past the ad on
     // screen: the ad's own close button once it shows, else the emergency
@@ -105,59 +105,74 @@ public:
 
     // Inspection (developer overlay, tests).
     const AdKeys* Keys() const { return adKeys.get(); }
-    float InterstitialLoadTimer() const { return interstitialLoadTimer; }
-    float RewardedLoadTimer() const { return rewardedLoadTimer; }
-    int InterstitialLoadFailCount() const { return interstitialLoadFailCount; }
-    int RewardedLoadFailCount() const { return rewardedLoadFailCount; }
+    float InterstitialLoadTimer() const { return interstitial.loadTimer; }
+    float RewardedLoadTimer() const { return rewarded.loadTimer; }
+    int InterstitialLoadFailCount() const { return interstitial.loadFailCount; }
+    int RewardedLoadFailCount() const { return rewarded.loadFailCount; }
     float LoadStateCheckTimer() const { return loadStateCheckTimer; }
     bool FirstInterstitialLoaded() const { return firstInterstitialLoaded; }
     bool BannerDisableRequested() const { return bannerDisableRequested; }
     int InterstitialClickCount() const { return interstitialClickCount; }
     double InterstitialRevenue() const { return interstitialRevenue; }
     // Seconds the ad on screen has been up; 0 when none.
-    float AdElapsed() const { return _adElapsed; }
+    float AdElapsed() const { return adElapsed; }
     // A slot's state in words: "ready", "waiting", "loading" or "idle".
     static const char* SlotState(float timer);
 
     void OnDestroy() override;
 
 private:
+    using AdFormat = Sdk::Mediation::AdFormat;
     using AdInfo = Sdk::Mediation::AdInfo;
     using ErrorInfo = Sdk::Mediation::ErrorInfo;
     using Reward = Sdk::Mediation::Reward;
 
+    // One full-screen slot, interstitial or rewarded: its unit id, its load
+    // state (the timer above) with the back-off, and its subscriptions with
+    // the SDK (0: none). Every operation on a slot takes the record, so the
+    // two formats differ only where the format itself does.
+    struct Slot {
+        AdFormat format;
+        const char* name;       // "Interstitial" or "Rewarded": the log's and the error event's word for it
+        const char* placement;  // "interstitial" or "rewarded": the revenue events' word for it
+        std::string id;    // read once from the keys object; empty: the slot is out of use
+        int loadFailCount = 0;
+        float loadTimer = 0;
+        struct Subscriptions {
+            uint32_t displayFailed = 0, hidden = 0, revenuePaid = 0, loadFailed = 0;
+            uint32_t clicked = 0, loadedOnce = 0;  // interstitial only
+            uint32_t rewardReceived = 0;           // rewarded only
+        } subscriptions;
+    };
+
     static bool IsQueued(float t) { return t > -kQueuedLimit && t < kQueuedLimit; }
     static bool IsWaiting(float t) { return t > 0 && t < kQueuedLimit; }
     static bool IsLoading(float t) { return t > -kQueuedLimit && t <= 0; }
+    static bool IsReady(const Slot& slot) { return slot.loadTimer > kQueuedLimit; }
 
     void EnableFacebookAdvertiserTracking();
     void EnsureEmergencyButton();
     void SetEmergencyButtonVisible(bool visible);
-    std::string InterstitialId() const;
-    std::string RewardedId() const;
-    std::string BannerId() const;
 
-    void LoadInterstitialInternal();
-    void LoadRewardedInternal();
-    bool InterstitialReadyInternal();
-    bool RewardedReadyInternal();
+    // Loading.
+    void Subscribe(Slot& slot);
+    void Unsubscribe(Slot& slot);
+    void LoadInternal(Slot& slot);
+    void OnLoadFailed(Slot& slot);
+    bool ReadyInternal(Slot& slot);
+    void OnInterstitialLoadedOnce();
     Engine::Task CoStartBanner();
+    void OnBannerLoadedOnce();
 
-    // SDK callbacks (start-up and loading).
-    void OnInterstitialLoadFailed(const std::string& adUnitId, const ErrorInfo& error);
-    void OnRewardedLoadFailed(const std::string& adUnitId, const ErrorInfo& error);
-    void OnInterstitialLoadedOnce(const std::string& adUnitId, const AdInfo& info);
-    void OnBannerLoadedOnce(const std::string& adUnitId, const AdInfo& info);
-    // SDK callbacks (display and revenue).
-    void OnInterstitialHidden(const std::string& adUnitId, const AdInfo& info);
-    void OnInterstitialDisplayFailed(const std::string& adUnitId, const ErrorInfo& error, const AdInfo& info);
-    void OnInterstitialRevenuePaid(const std::string& adUnitId, const AdInfo& info);
-    void OnInterstitialClicked(const std::string& adUnitId, const AdInfo& info);
-    void OnRewardedHidden(const std::string& adUnitId, const AdInfo& info);
-    void OnRewardedDisplayFailed(const std::string& adUnitId, const ErrorInfo& error, const AdInfo& info);
-    void OnRewardedRevenuePaid(const std::string& adUnitId, const AdInfo& info);
-    void OnRewardedReceived(const std::string& adUnitId, const Reward& reward, const AdInfo& info);
-    void OnBannerRevenuePaid(const std::string& adUnitId, const AdInfo& info);
+    // Showing.
+    Engine::Task CoShow(Slot& slot);
+    void OnHidden(Slot& slot, const AdInfo& info);
+    void OnDisplayFailed(Slot& slot);
+    void OnRevenuePaid(Slot& slot, const AdInfo& info);
+    // After an ad of the slot has gone: an interstitial loads the next at
+    // once; a rewarded slot goes idle and loads again only while the reward
+    // is still owed.
+    void QueueAfterShow(Slot& slot);
     void OnRevenuePaid(const char* placement, double revenue);
     void OnAdHidden(const char* placement, double revenue, int clickCount, float duration, const AdInfo& info);
 
@@ -166,12 +181,9 @@ private:
     SystemService* systemService = nullptr;
     Brindle::FirebaseWrapper* firebase = nullptr;
     std::unique_ptr<AdKeys> adKeys;
-    // The ids, read once from the keys object.
-    std::string _interstitialId, _rewardedId, _bannerId;
-    int interstitialLoadFailCount = 0;
-    int rewardedLoadFailCount = 0;
-    float interstitialLoadTimer = 0;
-    float rewardedLoadTimer = 0;
+    Slot interstitial{AdFormat::Interstitial, "Interstitial", "interstitial", {}, 0, 0, {}};
+    Slot rewarded{AdFormat::Rewarded, "Rewarded", "rewarded", {}, 0, 0, {}};
+    std::string bannerId;
     float loadStateCheckTimer = 0;
     bool bannerDisableRequested = false;
     bool firstInterstitialLoaded = false;
@@ -179,22 +191,15 @@ private:
     float interstitialStartTime = 0;
     double interstitialRevenue = 0;
 
-    bool _playing = false;
-    bool _lastAdShown = false;
-    bool _lastRewardedReceived = false;
-    bool _isInChina = false;
-    bool _needGdprDialog = false;
-    float _adElapsed = 0;
-    uint32_t _emergencyListener = 0;
-    Engine::Ref<Engine::GameObject> _ownEmergencyCanvas;
-    // Subscription ids with the SDK (0: none), taken off when this service goes.
-    struct Subscriptions {
-        uint32_t interDisplayFailed = 0, interHidden = 0, interRevenue = 0, interLoadFailed = 0, interClicked = 0,
-                 interLoadedOnce = 0;
-        uint32_t rewardedDisplayFailed = 0, rewardedHidden = 0, rewardedRevenue = 0, rewardedReceived = 0,
-                 rewardedLoadFailed = 0;
-        uint32_t bannerRevenue = 0, bannerLoadedOnce = 0;
-    } _subs;
+    bool playing = false;
+    bool lastAdShown = false;
+    bool lastRewardedReceived = false;
+    bool isInChina = false;
+    bool needGdprDialog = false;
+    float adElapsed = 0;
+    uint32_t emergencyListener = 0;
+    Engine::Ref<Engine::GameObject> ownEmergencyCanvas;
+    uint32_t bannerRevenueSubscription = 0, bannerLoadedOnceSubscription = 0;
 };
 
 }  // namespace Brindle::HyperCasual

@@ -10,6 +10,8 @@
 
 #include "sdk/mediation/MediationSdk.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,29 +25,28 @@ int AdService::CalcConversionValue(int rewardedCount, int interstitialCount) {
     return static_cast<int>(std::min(63.0, value));
 }
 
-Engine::Task AdService::CoShowInterstitial() {
-    if (_playing) co_return;
-    _playing = false;
-    _lastAdShown = false;
-    if (adKeys && !_interstitialId.empty() && InterstitialReady()) {
-        interstitialClickCount = 0;
-        interstitialRevenue = 0;
-        interstitialStartTime = static_cast<float>(Engine::Time::RealtimeSinceStartup());
-        _playing = true;
-        MediationSdk::Current().ShowInterstitial(_interstitialId);
-        co_await CoWaitAd();
-    }
-    SetEmergencyButtonVisible(false);
-}
+Engine::Task AdService::CoShowInterstitial() { return CoShow(interstitial); }
 
-Engine::Task AdService::CoShowRewarded() {
-    if (_playing) co_return;
-    _playing = false;
-    _lastAdShown = false;
-    _lastRewardedReceived = false;
-    if (adKeys && !_rewardedId.empty() && RewardedReady()) {
-        _playing = true;
-        MediationSdk::Current().ShowRewardedAd(_rewardedId);
+Engine::Task AdService::CoShowRewarded() { return CoShow(rewarded); }
+
+Engine::Task AdService::CoShow(Slot& slot) {
+    // A second show while an ad is up leaves the first one's state alone.
+    if (playing) co_return;
+    playing = false;
+    lastAdShown = false;
+    if (slot.format == AdFormat::Rewarded) lastRewardedReceived = false;
+    if (adKeys && !slot.id.empty() && IsReady(slot)) {
+        MediationSdk& sdk = MediationSdk::Current();
+        if (slot.format == AdFormat::Interstitial) {
+            interstitialClickCount = 0;
+            interstitialRevenue = 0;
+            interstitialStartTime = static_cast<float>(Engine::Time::RealtimeSinceStartup());
+            playing = true;
+            sdk.ShowInterstitial(slot.id);
+        } else {
+            playing = true;
+            sdk.ShowRewardedAd(slot.id);
+        }
         co_await CoWaitAd();
     }
     SetEmergencyButtonVisible(false);
@@ -53,63 +54,53 @@ Engine::Task AdService::CoShowRewarded() {
 
 Engine::Task AdService::CoWaitAd() {
     float elapsed = 0;
-    while (_playing) {
+    while (playing) {
         elapsed += Engine::Time::UnscaledDeltaTime();
-        _adElapsed = elapsed;
+        adElapsed = elapsed;
         if (elapsed >= emergencyNextButtonWaitTime) SetEmergencyButtonVisible(true);
         co_await Engine::NextFrame{};
     }
-    _adElapsed = 0;
+    adElapsed = 0;
 }
 
 void AdService::OnClickEmergencyNextButton() {
-    _playing = false;
-    _lastAdShown = true;
+    playing = false;
+    lastAdShown = true;
     SetEmergencyButtonVisible(false);
 }
 
 // ---- SDK callbacks ---------------------------------------------------------
 
-void AdService::OnInterstitialHidden(const std::string&, const AdInfo& info) {
-    _playing = false;
-    _lastAdShown = true;
-    interstitialLoadTimer = 0.001f;
+void AdService::OnHidden(Slot& slot, const AdInfo& info) {
+    playing = false;
+    lastAdShown = true;
+    QueueAfterShow(slot);
+    if (slot.format != AdFormat::Interstitial) return;
     const float duration = static_cast<float>(Engine::Time::RealtimeSinceStartup()) - interstitialStartTime;
-    OnAdHidden("interstitial", interstitialRevenue, interstitialClickCount, duration, info);
+    OnAdHidden(slot.placement, interstitialRevenue, interstitialClickCount, duration, info);
 }
 
-void AdService::OnInterstitialDisplayFailed(const std::string&, const ErrorInfo&, const AdInfo&) {
-    if (firebase) firebase->AddErrorEvent("AddService.InterstitialDisplayFailed");
-    _playing = false;
-    interstitialLoadTimer = 0.001f;
+void AdService::OnDisplayFailed(Slot& slot) {
+    // The event's text keeps the framework's old spelling: dashboards match it.
+    if (firebase) firebase->AddErrorEvent(fmt::format("AddService.{}DisplayFailed", slot.name));
+    playing = false;
+    QueueAfterShow(slot);
 }
 
-void AdService::OnRewardedHidden(const std::string&, const AdInfo&) {
-    _playing = false;
-    rewardedLoadTimer = kIdle;
-    if (!_lastRewardedReceived) LoadRewarded();
-    _lastAdShown = true;
+void AdService::QueueAfterShow(Slot& slot) {
+    if (slot.format == AdFormat::Interstitial) {
+        slot.loadTimer = 0.001f;
+        return;
+    }
+    slot.loadTimer = kIdle;
+    if (!lastRewardedReceived) LoadRewarded();
 }
 
-void AdService::OnRewardedDisplayFailed(const std::string&, const ErrorInfo&, const AdInfo&) {
-    if (firebase) firebase->AddErrorEvent("AddService.RewardedDisplayFailed");
-    _playing = false;
-    rewardedLoadTimer = kIdle;
-    if (!_lastRewardedReceived) LoadRewarded();
+void AdService::OnRevenuePaid(Slot& slot, const AdInfo& info) {
+    // "br_ad_hidden" reports what the interstitial on screen has earned so far.
+    if (slot.format == AdFormat::Interstitial) interstitialRevenue = info.revenue;
+    OnRevenuePaid(slot.placement, info.revenue);
 }
-
-void AdService::OnRewardedReceived(const std::string&, const Reward&, const AdInfo&) { _lastRewardedReceived = true; }
-
-void AdService::OnInterstitialClicked(const std::string&, const AdInfo&) { ++interstitialClickCount; }
-
-void AdService::OnInterstitialRevenuePaid(const std::string&, const AdInfo& info) {
-    interstitialRevenue = info.revenue;
-    OnRevenuePaid("interstitial", info.revenue);
-}
-
-void AdService::OnRewardedRevenuePaid(const std::string&, const AdInfo& info) { OnRevenuePaid("rewarded", info.revenue); }
-
-void AdService::OnBannerRevenuePaid(const std::string&, const AdInfo& info) { OnRevenuePaid("banner", info.revenue); }
 
 void AdService::OnRevenuePaid(const char* placement, double revenue) {
     // Also false for NaN.

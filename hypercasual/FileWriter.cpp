@@ -56,39 +56,39 @@ public:
     }
     void Submit(std::function<void()> job) {
         {
-            std::lock_guard lock(_mutex);
-            if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
-            _jobs.push_back(std::move(job));
+            std::lock_guard lock(mutex);
+            if (!thread.joinable()) thread = std::thread([this] { Run(); });
+            jobs.push_back(std::move(job));
         }
-        _wake.notify_one();
+        wake.notify_one();
     }
     ~IoWorker() {
         {
-            std::lock_guard lock(_mutex);
-            _stop = true;
+            std::lock_guard lock(mutex);
+            stop = true;
         }
-        _wake.notify_all();
-        if (_thread.joinable()) _thread.join();
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
     }
 
 private:
     void Run() {
-        std::unique_lock lock(_mutex);
+        std::unique_lock lock(mutex);
         while (true) {
-            _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
-            if (_jobs.empty()) return;  // stopping with nothing left
-            auto job = std::move(_jobs.front());
-            _jobs.pop_front();
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (jobs.empty()) return;  // stopping with nothing left
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
             lock.unlock();
             job();
             lock.lock();
         }
     }
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::function<void()>> _jobs;
-    bool _stop = false;
-    std::thread _thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stop = false;
+    std::thread thread;
 };
 
 std::shared_ptr<Mailbox> MainThreadMailbox() {
@@ -102,21 +102,21 @@ struct FileWriter::State {
     std::shared_ptr<Mailbox> mailbox;
 };
 
-FileWriter::FileWriter() : _state(std::make_shared<State>()) {}
+FileWriter::FileWriter() : state(std::make_shared<State>()) {}
 
 // The state outlives the writer while a write is in flight; the queue then
 // goes on to its end with nobody left to tell.
 FileWriter::~FileWriter() = default;
 
-size_t FileWriter::QueueLength() const { return _state->queue.size(); }
+size_t FileWriter::QueueLength() const { return state->queue.size(); }
 
 void FileWriter::SaveAsync(std::string path, std::string_view text, Callback onComplete) {
     SaveAsync(std::move(path), std::vector<uint8_t>(text.begin(), text.end()), std::move(onComplete));
 }
 
 void FileWriter::SaveAsync(std::string path, std::vector<uint8_t> bytes, Callback onComplete) {
-    _state->queue.push_back({std::move(path), std::move(bytes), std::move(onComplete)});
-    if (_state->queue.size() == 1) ProcessHead(_state);
+    state->queue.push_back({std::move(path), std::move(bytes), std::move(onComplete)});
+    if (state->queue.size() == 1) ProcessHead(state);
 }
 
 void FileWriter::ProcessHead(const std::shared_ptr<State>& state) {

@@ -53,7 +53,7 @@ public:
 private:
     struct State;
     static void ProcessHead(const std::shared_ptr<State>& state);
-    std::shared_ptr<State> _state;
+    std::shared_ptr<State> state;
 };
 
 }  // namespace Brindle::HyperCasual

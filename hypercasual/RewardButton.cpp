@@ -7,20 +7,20 @@ namespace Brindle::HyperCasual {
 
 TANGLET_REGISTER_COMPONENT(RewardButton)
 
-void RewardButton::ManualStart(SoundManager* soundManager) {
-    _soundManager = soundManager;
+void RewardButton::ManualStart(SoundManager* manager) {
+    soundManager = manager;
     auto* b = button.Get();
-    if (!b || _listener) return;
-    _listener = b->OnClick().AddListener([this] { OnPressed(); });
+    if (!b || listener) return;
+    listener = b->OnClick().AddListener([this] { OnPressed(); });
 }
 
 void RewardButton::OnPressed() {
-    if (auto* sm = _soundManager.Get(); sm && !soundName.empty()) sm->PlaySe(soundName, 0, false, true, 1, 0);
+    if (auto* sm = soundManager.Get(); sm && !soundName.empty()) sm->PlaySe(soundName, 0, false, true, 1, 0);
 }
 
 void RewardButton::OnDestroy() {
-    if (auto* b = button.Get(); b && _listener) b->OnClick().RemoveListener(_listener);
-    _listener = 0;
+    if (auto* b = button.Get(); b && listener) b->OnClick().RemoveListener(listener);
+    listener = 0;
 }
 
 }  // namespace Brindle::HyperCasual

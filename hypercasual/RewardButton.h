@@ -33,8 +33,8 @@ public:
 private:
     void OnPressed();
 
-    Engine::Ref<SoundManager> _soundManager;
-    uint32_t _listener = 0;
+    Engine::Ref<SoundManager> soundManager;
+    uint32_t listener = 0;
 };
 
 }  // namespace Brindle::HyperCasual

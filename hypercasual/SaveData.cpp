@@ -20,7 +20,7 @@ using Engine::Json;
 // value of a new record and is named in a warning; the others are kept.
 class MemberReader {
 public:
-    MemberReader(const Json& object, const std::string& where) : _object(object), _where(where) {}
+    MemberReader(const Json& record, const std::string& place) : object(record), where(place) {}
 
     void Bool(const char* name, bool& out) {
         if (const Json* v = Find(name)) {
@@ -67,16 +67,16 @@ public:
 
 private:
     const Json* Find(const char* name) const {
-        auto it = _object.find(name);
-        return it == _object.end() ? nullptr : &*it;
+        auto it = object.find(name);
+        return it == object.end() ? nullptr : &*it;
     }
     void Wrong(const char* name, const Json& found, const char* expected, const std::string& fallback) const {
-        Engine::Log::Warning("{}: member \"{}\" should be {}, found {}; it takes the value of a new record ({})", _where,
+        Engine::Log::Warning("{}: member \"{}\" should be {}, found {}; it takes the value of a new record ({})", where,
                              name, expected, Engine::JsonText::Excerpt(found), fallback);
     }
 
-    const Json& _object;
-    const std::string& _where;
+    const Json& object;
+    const std::string& where;
 };
 
 }  // namespace

@@ -40,28 +40,28 @@ public:
     class Clip {
     public:
         Clip(std::string name, std::shared_ptr<Engine::AudioLoadRequest> request);
-        const std::string& Name() const { return _name; }
-        bool Loading() const { return !_audioClip && !_exception; }
-        float Length() const { return _audioClip ? _audioClip->Length() : 0.0f; }
+        const std::string& Name() const { return name; }
+        bool Loading() const { return !audioClip && !exception; }
+        float Length() const { return audioClip ? audioClip->Length() : 0.0f; }
         bool Referenced() const { return referenceCount > 0; }
-        const std::shared_ptr<Engine::AudioClip>& AudioClip() const { return _audioClip; }
-        const std::optional<std::runtime_error>& Exception() const { return _exception; }
+        const std::shared_ptr<Engine::AudioClip>& AudioClip() const { return audioClip; }
+        const std::optional<std::runtime_error>& Exception() const { return exception; }
         void Refer() { ++referenceCount; }
         void Release() { --referenceCount; }
         // Completes the load once its request is done.
         void ManualUpdate(float deltaTime);
         // The background load has finished (completed or not by ManualUpdate).
-        bool LoadRequestDone() { return _loadRequest && _loadRequest->IsDone(); }
+        bool LoadRequestDone() { return loadRequest && loadRequest->IsDone(); }
         void Dispose();
 
         int referenceCount = 0;
         std::list<Clip*>::iterator ListNode;
 
     private:
-        std::string _name;
-        std::shared_ptr<Engine::AudioLoadRequest> _loadRequest;
-        std::shared_ptr<Engine::AudioClip> _audioClip;
-        std::optional<std::runtime_error> _exception;
+        std::string name;
+        std::shared_ptr<Engine::AudioLoadRequest> loadRequest;
+        std::shared_ptr<Engine::AudioClip> audioClip;
+        std::optional<std::runtime_error> exception;
     };
 
     // Name -> clip, with the most recently requested first; unloads unused
@@ -81,18 +81,18 @@ public:
         void UnloadUnused();
         void ManualUpdate(float deltaTime);
         void Dispose();
-        int Count() const { return static_cast<int>(_clips.size()); }
-        const std::string& RootPath() const { return _rootPath; }
+        int Count() const { return static_cast<int>(clips.size()); }
+        const std::string& RootPath() const { return rootPath; }
         // Front (most recent) to back; for the developer overlay and tests.
         std::vector<std::string> RankedNames() const;
 
     private:
         void Unload(Clip& clip);
 
-        std::unordered_map<std::string, std::unique_ptr<Clip>> _clips;
-        std::list<Clip*> _rankedClips;
-        int _cacheSize = 32;
-        std::string _rootPath;
+        std::unordered_map<std::string, std::unique_ptr<Clip>> clips;
+        std::list<Clip*> rankedClips;
+        int cacheSize = 32;
+        std::string rootPath;
     };
 
     // One voice: an AudioSource on a child object of the manager.
@@ -103,8 +103,8 @@ public:
         Channel(const Channel&) = delete;
         Channel& operator=(const Channel&) = delete;
 
-        void RequestPlay(Clip& clip, float baseVolume, float volumeModifier, bool loop, float pitch, float delay,
-                         float fadeDuration, bool startWithPaused, float silenceDb);
+        void RequestPlay(Clip& requested, float requestedVolume, float volumeModifier, bool loop, float pitch,
+                         float delay, float fadeDuration, bool startWithPaused, float silenceDb);
         void ManualUpdate(float deltaTime, float volumeModifier, float silenceDb);
         // Fades from BaseVolume to silence over fadeDuration seconds, then stops.
         void Stop(float fadeDuration, float silenceDb);
@@ -114,15 +114,15 @@ public:
         void EndPause();
         void Dispose();
 
-        bool Playing() const { return _playing; }
-        bool Busy() const { return playRequested || _playing; }
+        bool Playing() const { return playing; }
+        bool Busy() const { return playRequested || playing; }
         bool Looping() const;
-        Clip* GetClip() const { return _clip; }
+        Clip* GetClip() const { return clip; }
         std::optional<std::string> ClipName() const;
-        float BaseVolume() const { return _baseVolume; }  // dB
-        float Volume() const { return _volume; }          // dB, modifiers included
-        double EstimatedEndTime() const { return _estimatedEndTime; }  // seconds of real time; kNever for loops
-        Engine::AudioSource* Source() const { return _source.Get(); }
+        float BaseVolume() const { return baseVolume; }  // dB
+        float Volume() const { return volume; }          // dB, modifiers included
+        double EstimatedEndTime() const { return estimatedEndTime; }  // seconds of real time; kNever for loops
+        Engine::AudioSource* Source() const { return source.Get(); }
 
         bool playRequested = false;
         bool actuallyStarted = false;
@@ -135,13 +135,13 @@ public:
         void TryPlay(float deltaTime);
         void UpdateVolume(float volumeModifier);
 
-        Engine::Ref<Engine::AudioSource> _source;
-        Engine::Ref<Engine::GameObject> _object;
-        Clip* _clip = nullptr;
-        bool _playing = false;
-        float _baseVolume = 0;
-        float _volume = 0;
-        double _estimatedEndTime = 0;
+        Engine::Ref<Engine::AudioSource> source;
+        Engine::Ref<Engine::GameObject> object;
+        Clip* clip = nullptr;
+        bool playing = false;
+        float baseVolume = 0;
+        float volume = 0;
+        double estimatedEndTime = 0;
     };
 
     template <class Self>

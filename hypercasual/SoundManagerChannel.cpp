@@ -14,56 +14,56 @@ namespace Brindle::HyperCasual {
 using Channel = SoundManager::Channel;
 
 Channel::Channel(Engine::GameObject& parent, const std::string& name) {
-    auto* object = new Engine::GameObject(name, &parent.GetTransform());
-    _object = object;
-    _source = &object->AddComponent<Engine::AudioSource>();
+    auto* voiceObject = new Engine::GameObject(name, &parent.GetTransform());
+    object = voiceObject;
+    source = &voiceObject->AddComponent<Engine::AudioSource>();
 }
 
 Channel::~Channel() {
     // Teardown without Dispose: the scene takes the voice's object with it.
-    if (_clip) _clip->Release();
+    if (clip) clip->Release();
 }
 
 bool Channel::Looping() const {
-    auto* source = _source.Get();
-    return source && source->Loop();
+    auto* voice = source.Get();
+    return voice && voice->Loop();
 }
 
 std::optional<std::string> Channel::ClipName() const {
-    if (!_clip) return std::nullopt;
-    return _clip->Name();
+    if (!clip) return std::nullopt;
+    return clip->Name();
 }
 
-void Channel::RequestPlay(Clip& clip, float baseVolume, float volumeModifier, bool loop, float pitch, float delaySeconds,
-                          float fadeDuration, bool startWithPaused, float silenceDb) {
-    if (clip.Exception()) return;
+void Channel::RequestPlay(Clip& requested, float requestedVolume, float volumeModifier, bool loop, float pitch,
+                          float delaySeconds, float fadeDuration, bool startWithPaused, float silenceDb) {
+    if (requested.Exception()) return;
     StopImmediately();
-    auto* source = _source.Get();
-    if (!source) return;
-    _baseVolume = _volume = baseVolume;
-    source->SetLoop(loop);
-    source->SetPitch(pitch);
-    _clip = &clip;
-    clip.Refer();
+    auto* voice = source.Get();
+    if (!voice) return;
+    baseVolume = volume = requestedVolume;
+    voice->SetLoop(loop);
+    voice->SetPitch(pitch);
+    clip = &requested;
+    requested.Refer();
     playRequested = true;
     if (fadeDuration == 0) {
         fadeSpeed = 0;
-        fadedVolume = baseVolume;
+        fadedVolume = requestedVolume;
     } else {
-        fadeSpeed = (baseVolume - silenceDb) / fadeDuration;
+        fadeSpeed = (requestedVolume - silenceDb) / fadeDuration;
         fadedVolume = silenceDb;
     }
-    source->SetVolume(SoundManager::FromDecibel(fadedVolume + volumeModifier));
+    voice->SetVolume(SoundManager::FromDecibel(fadedVolume + volumeModifier));
     delay = delaySeconds;
     paused = startWithPaused;
     ManualUpdate(0, volumeModifier, silenceDb);
-    _estimatedEndTime = loop ? SoundManager::kNever : Engine::Time::RealtimeSinceStartup() + clip.Length();
+    estimatedEndTime = loop ? SoundManager::kNever : Engine::Time::RealtimeSinceStartup() + requested.Length();
 }
 
 void Channel::ManualUpdate(float deltaTime, float volumeModifier, float silenceDb) {
     if (paused) return;
     if (playRequested) TryPlay(deltaTime);
-    if (!_playing) return;
+    if (!playing) return;
     // A zero delta is skipped: an instant fade (infinite speed) times 0 is not a number.
     if (fadeSpeed != 0 && deltaTime > 0) {
         fadedVolume = std::clamp(fadedVolume + fadeSpeed * deltaTime, silenceDb, 0.0f);
@@ -72,8 +72,8 @@ void Channel::ManualUpdate(float deltaTime, float volumeModifier, float silenceD
             return;
         }
         // A fade-in ends where the request asked to be heard.
-        if (fadeSpeed > 0 && fadedVolume >= _baseVolume) {
-            fadedVolume = std::min(_baseVolume, 0.0f);
+        if (fadeSpeed > 0 && fadedVolume >= baseVolume) {
+            fadedVolume = std::min(baseVolume, 0.0f);
             fadeSpeed = 0;
         }
     }
@@ -83,28 +83,28 @@ void Channel::ManualUpdate(float deltaTime, float volumeModifier, float silenceD
 void Channel::TryPlay(float deltaTime) {
     const float remembered = delay;
     delay -= deltaTime;
-    if (remembered > 0 || !_clip || _clip->Loading()) return;
+    if (remembered > 0 || !clip || clip->Loading()) return;
     playRequested = false;
-    auto* source = _source.Get();
-    if (source && _clip->AudioClip()) {
-        source->SetClip(_clip->AudioClip());
-        source->Play();
-        _playing = true;
+    auto* voice = source.Get();
+    if (voice && clip->AudioClip()) {
+        voice->SetClip(clip->AudioClip());
+        voice->Play();
+        playing = true;
     }
 }
 
 void Channel::UpdateVolume(float volumeModifier) {
-    auto* source = _source.Get();
-    if (!source) return;
-    if (source->IsPlaying()) {
+    auto* voice = source.Get();
+    if (!voice) return;
+    if (voice->IsPlaying()) {
         const float level = fadedVolume + volumeModifier;
-        if (level != _volume) {
-            _volume = level;
-            source->SetVolume(SoundManager::FromDecibel(level));
+        if (level != volume) {
+            volume = level;
+            voice->SetVolume(SoundManager::FromDecibel(level));
         }
-        if (!actuallyStarted && source->Time() != 0) actuallyStarted = true;
+        if (!actuallyStarted && voice->Time() != 0) actuallyStarted = true;
     } else if (actuallyStarted ||
-               (!source->Loop() && Engine::Time::RealtimeSinceStartup() > _estimatedEndTime + 0.1)) {
+               (!voice->Loop() && Engine::Time::RealtimeSinceStartup() > estimatedEndTime + 0.1)) {
         // The second case: a sound shorter than a frame may end before its
         // position was ever seen moving; its estimated end tells it is over.
         StopImmediately();
@@ -112,34 +112,34 @@ void Channel::UpdateVolume(float volumeModifier) {
 }
 
 void Channel::StopImmediately() {
-    if (auto* source = _source.Get()) source->Stop();
-    if (_clip) {
-        _clip->Release();
-        _clip = nullptr;
+    if (auto* voice = source.Get()) voice->Stop();
+    if (clip) {
+        clip->Release();
+        clip = nullptr;
     }
     playRequested = false;
     actuallyStarted = false;
-    _playing = false;
+    playing = false;
 }
 
-void Channel::Stop(float fadeDuration, float silenceDb) { fadeSpeed = (silenceDb - _baseVolume) / fadeDuration; }
+void Channel::Stop(float fadeDuration, float silenceDb) { fadeSpeed = (silenceDb - baseVolume) / fadeDuration; }
 
-void Channel::SetFadedVolume(float volume) {
-    fadedVolume = volume;
+void Channel::SetFadedVolume(float level) {
+    fadedVolume = level;
     fadeSpeed = 0;
 }
 
 void Channel::SetPitch(float pitch) {
-    if (auto* source = _source.Get()) source->SetPitch(pitch);
+    if (auto* voice = source.Get()) voice->SetPitch(pitch);
 }
 
 void Channel::EndPause() { paused = false; }
 
 void Channel::Dispose() {
     StopImmediately();
-    if (auto* object = _object.Get()) Engine::Object::Destroy(object);
-    _object = nullptr;
-    _source = nullptr;
+    if (auto* voiceObject = object.Get()) Engine::Object::Destroy(voiceObject);
+    object = nullptr;
+    source = nullptr;
 }
 
 }  // namespace Brindle::HyperCasual

@@ -49,29 +49,29 @@ std::string DamageStamp(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-SystemService::SystemService() : _createdWallClock(std::chrono::system_clock::now()) {}
+SystemService::SystemService() : createdWallClock(std::chrono::system_clock::now()) {}
 
 SystemService::~SystemService() = default;
 
 std::chrono::system_clock::time_point SystemService::LocalNow() const {
-    if (_localClock) return _localClock();
+    if (localClock) return localClock();
     const double since = Engine::Runtime::HasCurrent() ? Engine::Time::RealtimeSinceStartup() : 0.0;
-    return _createdWallClock + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(since));
+    return createdWallClock + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(since));
 }
 
 void SystemService::Awake() {
-    _pauseApp = &Engine::Application::Current();
-    _pauseToken = _pauseApp->SubscribePause([self = Engine::Ref<SystemService>(this)](bool paused) {
+    pauseApp = &Engine::Application::Current();
+    pauseToken = pauseApp->SubscribePause([self = Engine::Ref<SystemService>(this)](bool paused) {
         if (self) self->OnApplicationPause(paused);
     });
 }
 
 void SystemService::OnDestroy() {
     // The application that was current at Awake: tests and tools may have switched since.
-    if (_pauseToken && _pauseApp) _pauseApp->UnsubscribePause(_pauseToken);
-    _pauseApp = nullptr;
-    if (_logToken) Engine::Log::Unsubscribe(_logToken);
-    _pauseToken = _logToken = 0;
+    if (pauseToken && pauseApp) pauseApp->UnsubscribePause(pauseToken);
+    pauseApp = nullptr;
+    if (logToken) Engine::Log::Unsubscribe(logToken);
+    pauseToken = logToken = 0;
 }
 
 void SystemService::ManualStart(std::vector<AbTestEntry> abTestEntries, std::function<void()> onTestGroupAssign) {
@@ -133,8 +133,8 @@ void SystemService::ManualStart(std::vector<AbTestEntry> abTestEntries, std::fun
         if (onTestGroupAssign) onTestGroupAssign();
     }
 
-    if (!_logToken)
-        _logToken = Engine::Log::Subscribe([self = Engine::Ref<SystemService>(this)](const std::string& message,
+    if (!logToken)
+        logToken = Engine::Log::Subscribe([self = Engine::Ref<SystemService>(this)](const std::string& message,
                                                                                     const std::string& trace,
                                                                                     Engine::LogLevel level) {
             if (self) self->OnLogReceived(message, trace, level);

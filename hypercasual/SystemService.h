@@ -140,7 +140,7 @@ public:
     // Local date and time, as the level clock and suspensions read it. The
     // default follows the runtime's real time from the wall clock at the
     // hub's creation, so headless runs are deterministic.
-    void SetLocalClock(LocalClock clock) { _localClock = std::move(clock); }
+    void SetLocalClock(LocalClock clock) { localClock = std::move(clock); }
     std::chrono::system_clock::time_point LocalNow() const;
 
     // Engine lifecycle: the per-frame work runs from creation on.
@@ -188,11 +188,11 @@ private:
     Engine::Task CoStart(bool firstAccess);
     void EndLevel(bool sendFirebaseEvent, bool failed, int totalIncome);
 
-    LocalClock _localClock;
-    std::chrono::system_clock::time_point _createdWallClock;
-    int _logToken = 0;
-    int _pauseToken = 0;
-    Engine::Application* _pauseApp = nullptr;
+    LocalClock localClock;
+    std::chrono::system_clock::time_point createdWallClock;
+    int logToken = 0;
+    int pauseToken = 0;
+    Engine::Application* pauseApp = nullptr;
 };
 
 }  // namespace Brindle::HyperCasual

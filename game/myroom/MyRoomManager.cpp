@@ -201,9 +201,9 @@ void MyRoomManager::OnFurnitureButton(const FurnitureData& furnitureData) {
     _playData->Save();
 
     if (GameManager* gm = _gameManager.Get())
-        gm->SystemService().AddEvent(
+        gm->Hub().AddEvent(
             "unlock_furniture", {{"furniture_id", static_cast<int64_t>(furnitureData.id)},
-                                 {"total_play_time", gm->SystemService().TotalPlayTime()}});
+                                 {"total_play_time", gm->Hub().TotalPlayTime()}});
 
     StartTask(Reveal(piece));
 }

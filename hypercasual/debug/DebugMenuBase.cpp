@@ -36,8 +36,8 @@ void DebugMenuBase::ManualStart(SystemService& service) {
     }
     if (auto* b = mediationDebuggerButton.Get()) b->OnClick().AddListener([this] { OnClickMediationDebugger(); });
     if (auto* b = closeButton.Get()) b->OnClick().AddListener([this] { OnClickClose(); });
-    if (auto* b = switchesPreviousButton.Get()) b->OnClick().AddListener([this] { ShowSwitchPage(_page - 1); });
-    if (auto* b = switchesNextButton.Get()) b->OnClick().AddListener([this] { ShowSwitchPage(_page + 1); });
+    if (auto* b = switchesPreviousButton.Get()) b->OnClick().AddListener([this] { ShowSwitchPage(page - 1); });
+    if (auto* b = switchesNextButton.Get()) b->OnClick().AddListener([this] { ShowSwitchPage(page + 1); });
     if (auto* text = testGroupText.Get()) {
         std::string lines;
         for (int i = 0; i < 6; ++i) lines += fmt::format("{}: {}\n", i, service.GetTestGroupRawValue(i).value_or(""));
@@ -57,7 +57,7 @@ void DebugMenuBase::Show() {
         text->SetText(fmt::format("app: {}\nbuild: {}\n{} {}", app.Version(), build, kEngineLabel, kEngineVersion));
     }
     RefreshSwitches();
-    ShowSwitchPage(_page);
+    ShowSwitchPage(page);
     RefreshResolutionText();
 }
 
@@ -74,31 +74,31 @@ void DebugMenuBase::FitPanel() {
     p->SetAnchoredPosition({0, kBannerClearance / 2});
     // As many whole rows as the list's rectangle holds at this screen.
     if (Engine::UI::RectTransform* list = switchesRoot.Get())
-        _rowsPerPage = std::max(1, static_cast<int>((list->GetRect().height + kSwitchRowGap) / kSwitchRowHeight));
+        rowsPerPage = std::max(1, static_cast<int>((list->GetRect().height + kSwitchRowGap) / kSwitchRowHeight));
 }
 
 int DebugMenuBase::SwitchPageCount() const {
-    const int rows = static_cast<int>(_switchToggles.size());
-    return std::max(1, (rows + _rowsPerPage - 1) / _rowsPerPage);
+    const int rows = static_cast<int>(switchToggles.size());
+    return std::max(1, (rows + rowsPerPage - 1) / rowsPerPage);
 }
 
-void DebugMenuBase::ShowSwitchPage(int page) {
+void DebugMenuBase::ShowSwitchPage(int index) {
     const int pages = SwitchPageCount();
-    _page = std::clamp(page, 0, pages - 1);
-    for (size_t i = 0; i < _switchToggles.size(); ++i) {
-        Engine::UI::Toggle* toggle = _switchToggles[i].Get();
+    page = std::clamp(index, 0, pages - 1);
+    for (size_t i = 0; i < switchToggles.size(); ++i) {
+        Engine::UI::Toggle* toggle = switchToggles[i].Get();
         if (!toggle) continue;
-        const int row = static_cast<int>(i) - _page * _rowsPerPage;
-        const bool shown = row >= 0 && row < _rowsPerPage;
+        const int row = static_cast<int>(i) - page * rowsPerPage;
+        const bool shown = row >= 0 && row < rowsPerPage;
         toggle->GetGameObject().SetActive(shown);
         if (auto* rect = toggle->GetGameObject().GetComponent<Engine::UI::RectTransform>(); rect && shown)
             rect->SetAnchoredPosition({0, -static_cast<float>(row) * kSwitchRowHeight});
     }
-    if (auto* text = switchesPageText.Get()) text->SetText(pages > 1 ? fmt::format("{}/{}", _page + 1, pages) : "");
+    if (auto* text = switchesPageText.Get()) text->SetText(pages > 1 ? fmt::format("{}/{}", page + 1, pages) : "");
     if (auto* b = switchesPreviousButton.Get()) b->GetGameObject().SetActive(pages > 1);
     if (auto* b = switchesNextButton.Get()) b->GetGameObject().SetActive(pages > 1);
-    if (auto* b = switchesPreviousButton.Get()) b->SetInteractable(_page > 0);
-    if (auto* b = switchesNextButton.Get()) b->SetInteractable(_page + 1 < pages);
+    if (auto* b = switchesPreviousButton.Get()) b->SetInteractable(page > 0);
+    if (auto* b = switchesNextButton.Get()) b->SetInteractable(page + 1 < pages);
 }
 
 void DebugMenuBase::Hide() {
@@ -134,7 +134,7 @@ void DebugMenuBase::OnToggleFpsView(bool on) {
 }
 
 void DebugMenuBase::BuildSwitches() {
-    _switchToggles.clear();
+    switchToggles.clear();
     Engine::UI::RectTransform* root = switchesRoot.Get();
     if (!root) return;
     const std::vector<DebugSwitch> switches = DebugSwitches::All();
@@ -161,14 +161,14 @@ void DebugMenuBase::BuildSwitches() {
             Engine::Log::Info("DebugMenu: {} {}", text, on ? "on" : "off");
             if (set) set(on);
         });
-        _switchToggles.push_back(&toggle);
+        switchToggles.push_back(&toggle);
     }
 }
 
 void DebugMenuBase::RefreshSwitches() {
     const std::vector<DebugSwitch> switches = DebugSwitches::All();
-    for (size_t i = 0; i < switches.size() && i < _switchToggles.size(); ++i)
-        if (auto* t = _switchToggles[i].Get(); t && switches[i].get) t->SetIsOnWithoutNotify(switches[i].get());
+    for (size_t i = 0; i < switches.size() && i < switchToggles.size(); ++i)
+        if (auto* t = switchToggles[i].Get(); t && switches[i].get) t->SetIsOnWithoutNotify(switches[i].get());
 }
 
 }  // namespace Brindle::HyperCasual

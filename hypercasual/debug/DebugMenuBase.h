@@ -84,10 +84,10 @@ public:
     void OnToggleFpsView(bool on);
 
     // The switch toggles in the order of DebugSwitches::All (tests, bots).
-    const std::vector<Engine::Ref<Engine::UI::Toggle>>& SwitchToggles() const { return _switchToggles; }
+    const std::vector<Engine::Ref<Engine::UI::Toggle>>& SwitchToggles() const { return switchToggles; }
     // Paging of the switch list: rows per page (at least 1), the page shown.
-    int SwitchRowsPerPage() const { return _rowsPerPage; }
-    int SwitchPage() const { return _page; }
+    int SwitchRowsPerPage() const { return rowsPerPage; }
+    int SwitchPage() const { return page; }
     int SwitchPageCount() const;
     void ShowSwitchPage(int page);
 
@@ -98,11 +98,11 @@ private:
     void RefreshSwitches();
     void FitPanel();
 
-    int _rowsPerPage = 1;
-    int _page = 0;
+    int rowsPerPage = 1;
+    int page = 0;
 
     SystemService* systemService = nullptr;
-    std::vector<Engine::Ref<Engine::UI::Toggle>> _switchToggles;
+    std::vector<Engine::Ref<Engine::UI::Toggle>> switchToggles;
 };
 
 }  // namespace Brindle::HyperCasual

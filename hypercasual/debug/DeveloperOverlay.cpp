@@ -58,31 +58,31 @@ DeveloperOverlay::DeveloperOverlay() = default;
 DeveloperOverlay::~DeveloperOverlay() = default;
 
 void DeveloperOverlay::Awake() {
-    _inputToken = Engine::PlatformSystem::Current().AddInputListener([this](const Engine::InputEvent& e) { OnInput(e); });
+    inputToken = Engine::PlatformSystem::Current().AddInputListener([this](const Engine::InputEvent& e) { OnInput(e); });
 }
 
 void DeveloperOverlay::OnDestroy() {
-    if (auto* platform = Engine::PlatformSystem::Find()) platform->RemoveInputListener(_inputToken);
-    _inputToken = 0;
-    _overlay.reset();
+    if (auto* platform = Engine::PlatformSystem::Find()) platform->RemoveInputListener(inputToken);
+    inputToken = 0;
+    overlay.reset();
 }
 
 void DeveloperOverlay::OnInput(const Engine::InputEvent& event) {
     if (event.type == Engine::InputEventType::KeyDown && event.key == kToggleKey) Toggle();
 }
 
-void DeveloperOverlay::SetVisible(bool visible) {
-    _visible = visible;
-    if (visible && !_overlay) {
+void DeveloperOverlay::SetVisible(bool shown) {
+    visible = shown;
+    if (shown && !overlay) {
         std::shared_ptr<Engine::Renderer> renderer = Engine::RenderSystem::Current().SharedRenderer();
         if (!renderer) {
             Engine::Log::Warning("DeveloperOverlay: no renderer, so nothing to draw the overlay with");
             return;
         }
-        _overlay = std::make_unique<Engine::UI::ImGuiOverlay>(renderer);
-        _overlay->AddWindow([this] { DrawWindow(); });
+        overlay = std::make_unique<Engine::UI::ImGuiOverlay>(renderer);
+        overlay->AddWindow([this] { DrawWindow(); });
     }
-    if (_overlay) _overlay->SetVisible(visible);
+    if (overlay) overlay->SetVisible(shown);
 }
 
 void DeveloperOverlay::DrawWindow() {

@@ -36,8 +36,8 @@ public:
     std::function<float()> interstitialClock;
 
     void SetVisible(bool visible);
-    bool Visible() const { return _visible; }
-    void Toggle() { SetVisible(!_visible); }
+    bool Visible() const { return visible; }
+    void Toggle() { SetVisible(!visible); }
 
     // The window's ImGui calls; needs a current ImGui frame.
     void DrawWindow();
@@ -50,9 +50,9 @@ public:
 private:
     void OnInput(const Engine::InputEvent& event);
 
-    bool _visible = false;
-    int _inputToken = 0;
-    std::unique_ptr<Engine::UI::ImGuiOverlay> _overlay;
+    bool visible = false;
+    int inputToken = 0;
+    std::unique_ptr<Engine::UI::ImGuiOverlay> overlay;
 };
 
 }  // namespace Brindle::HyperCasual

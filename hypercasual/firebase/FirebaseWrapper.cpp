@@ -85,43 +85,43 @@ void FirebaseWrapper::Event::Send(AnalyticsSdk& sdk) const {
 }
 
 void FirebaseWrapper::UserProperty::Send(AnalyticsSdk& sdk) {
-    if (_sent) return;
+    if (sent) return;
     std::string text = "[FirebaseManager.UserProperty.Send]\n";
     for (const auto& [key, value] : pairs) {
         sdk.SetUserProperty(key, value);
         text += fmt::format("\t{} = {}\n", key, value);
     }
-    _sent = true;
+    sent = true;
     Engine::Log::Info(text);
 }
 
 // --- analytics ---
 
-FirebaseWrapper::FirebaseWrapper(HyperCasual::FileWriter& fileWriter, std::string remoteConfigCachePath)
-    : _fileWriter(fileWriter),
-      _remoteConfigCachePath(remoteConfigCachePath.empty() ? MakeDefaultCachePath() : std::move(remoteConfigCachePath)),
-      _cultureInfoForTryParse(Engine::Culture::FromName("en-US")),
-      _alive(std::make_shared<FirebaseWrapper*>(this)) {
+FirebaseWrapper::FirebaseWrapper(HyperCasual::FileWriter& writer, std::string cachePath)
+    : fileWriter(writer),
+      remoteConfigCachePath(cachePath.empty() ? MakeDefaultCachePath() : std::move(cachePath)),
+      cultureInfoForTryParse(Engine::Culture::FromName("en-US")),
+      alive(std::make_shared<FirebaseWrapper*>(this)) {
     Engine::Log::Info("FirebaseManager() time=" + RealTimeText());
     if (LoadCachedRemoteConfig()) {
-        _remoteConfigReady = true;
-        _remoteConfigInitializing = false;
+        remoteConfigReady = true;
+        remoteConfigInitializing = false;
     }
 }
 
 FirebaseWrapper::~FirebaseWrapper() = default;
 
-void FirebaseWrapper::Initialize(bool fetchForced, bool isInChina) {
-    _fetchForced = fetchForced;
+void FirebaseWrapper::Initialize(bool forceFetch, bool isInChina) {
+    fetchForced = forceFetch;
     bool skip = false;
     if (isInChina) {
         Engine::Log::Info("FirebaseManager() IsInChina() == true. skip all.");
         skip = true;
     } else {
-        std::weak_ptr<FirebaseWrapper*> alive = _alive;
+        std::weak_ptr<FirebaseWrapper*> weak = alive;
         try {
-            AnalyticsSdk::Current().CheckAndFixDependenciesAsync([alive](Sdk::Analytics::DependencyStatus status) {
-                if (auto self = alive.lock()) (*self)->OnDependencyCheck(static_cast<int>(status));
+            AnalyticsSdk::Current().CheckAndFixDependenciesAsync([weak](Sdk::Analytics::DependencyStatus status) {
+                if (auto self = weak.lock()) (*self)->OnDependencyCheck(static_cast<int>(status));
             });
         } catch (const std::exception& e) {
             Engine::Log::Exception(e);
@@ -129,9 +129,9 @@ void FirebaseWrapper::Initialize(bool fetchForced, bool isInChina) {
         }
     }
     if (skip) {
-        _analyticsInitializing = false;
-        _remoteConfigInitializing = false;
-        _remoteConfigReady = true;
+        analyticsInitializing = false;
+        remoteConfigInitializing = false;
+        remoteConfigReady = true;
     }
     const double t = Engine::Runtime::HasCurrent() ? Engine::Time::RealtimeSinceStartup() : 0.0;
     const float ms = static_cast<float>(t) * 1000.0f;
@@ -143,51 +143,51 @@ void FirebaseWrapper::OnDependencyCheck(int statusValue) {
     try {
         const char* name = Sdk::Analytics::ToString(status);
         Engine::Log::Info(fmt::format("FirebaseApp.CheckAndFixDependenciesAsync End: time={} Status={}", RealTimeText(), name));
-        _analyticsInitializing = false;
+        analyticsInitializing = false;
         if (status != Sdk::Analytics::DependencyStatus::Available) {
             Engine::Log::Error(std::string("Firebase Dependencies error: ") + name);
             return;
         }
-        _analyticsReady = true;
+        analyticsReady = true;
         TrySendFirebase();
-        _remoteConfigInitializing = false;
+        remoteConfigInitializing = false;
     } catch (const std::exception& e) {
         Engine::Log::Exception(e);
-        _analyticsInitializing = false;
-        _remoteConfigInitializing = false;
+        analyticsInitializing = false;
+        remoteConfigInitializing = false;
     }
 }
 
 void FirebaseWrapper::AddEvent(EventType eventType, std::vector<Param> parameters) {
-    if (!_analyticsInitializing && !_analyticsReady) return;
+    if (!analyticsInitializing && !analyticsReady) return;
     Enqueue(Event(eventType, std::move(parameters)));
 }
 
 void FirebaseWrapper::AddEvent(std::string customEventName, std::vector<Param> parameters) {
-    if (!_analyticsInitializing && !_analyticsReady) return;
+    if (!analyticsInitializing && !analyticsReady) return;
     Enqueue(Event(std::move(customEventName), std::move(parameters)));
 }
 
 void FirebaseWrapper::Enqueue(Event event) {
-    _eventQueue.push_back(std::move(event));
+    eventQueue.push_back(std::move(event));
     TrySendFirebase();
 }
 
 void FirebaseWrapper::AddErrorEvent(std::string_view message) { AddEvent("br_error", {Param("arg", message)}); }
 
 void FirebaseWrapper::SetUserProperty(std::vector<std::pair<std::string, std::string>> pairs) {
-    _userProperty.emplace(std::move(pairs));
+    userProperty.emplace(std::move(pairs));
     TrySendFirebase();
 }
 
 void FirebaseWrapper::TrySendFirebase() {
-    if (!_analyticsReady) return;
-    if (!_userProperty) return;
+    if (!analyticsReady) return;
+    if (!userProperty) return;
     AnalyticsSdk& sdk = AnalyticsSdk::Current();
-    if (!_userProperty->Sent()) _userProperty->Send(sdk);
-    while (!_eventQueue.empty()) {
-        Event event = std::move(_eventQueue.front());
-        _eventQueue.pop_front();
+    if (!userProperty->Sent()) userProperty->Send(sdk);
+    while (!eventQueue.empty()) {
+        Event event = std::move(eventQueue.front());
+        eventQueue.pop_front();
         event.Send(sdk);
     }
 }

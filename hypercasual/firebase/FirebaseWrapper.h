@@ -95,12 +95,12 @@ public:
         explicit UserProperty(std::vector<std::pair<std::string, std::string>> pairs) : pairs(std::move(pairs)) {}
         // Once: sets every pair with the SDK and logs them.
         void Send(Sdk::Analytics::AnalyticsSdk& sdk);
-        bool Sent() const { return _sent; }
+        bool Sent() const { return sent; }
 
         std::vector<std::pair<std::string, std::string>> pairs;
 
     private:
-        bool _sent = false;
+        bool sent = false;
     };
 
     // The cache file's records.
@@ -141,12 +141,12 @@ public:
     // Replaces the user properties with these, not yet sent, and tries to send.
     void SetUserProperty(std::vector<std::pair<std::string, std::string>> pairs);
 
-    bool AnalyticsInitializing() const { return _analyticsInitializing; }
-    bool AnalyticsReady() const { return _analyticsReady; }
-    bool RemoteConfigInitializing() const { return _remoteConfigInitializing; }
-    bool RemoteConfigReady() const { return _remoteConfigReady; }
-    bool FetchForced() const { return _fetchForced; }
-    size_t QueuedEventCount() const { return _eventQueue.size(); }
+    bool AnalyticsInitializing() const { return analyticsInitializing; }
+    bool AnalyticsReady() const { return analyticsReady; }
+    bool RemoteConfigInitializing() const { return remoteConfigInitializing; }
+    bool RemoteConfigReady() const { return remoteConfigReady; }
+    bool FetchForced() const { return fetchForced; }
+    size_t QueuedEventCount() const { return eventQueue.size(); }
 
     // Configuration values. The numeric getters accept digits only ("12");
     // a key whose text is anything else reads as 0, a missing key as the default.
@@ -159,8 +159,8 @@ public:
     float GetConfigFloat(std::string_view key, float defaultValue) const;
     std::string GetConfigString(std::string_view key, std::string defaultValue) const;
     // The table in its enumeration order.
-    const std::vector<ConfigDataItem>& ConfigItems() const { return _config; }
-    const std::string& RemoteConfigCachePath() const { return _remoteConfigCachePath; }
+    const std::vector<ConfigDataItem>& ConfigItems() const { return config; }
+    const std::string& RemoteConfigCachePath() const { return remoteConfigCachePath; }
 
     // Writes the whole table to the cache file through the file writer.
     void SaveCache();
@@ -179,21 +179,21 @@ private:
     const ConfigDataItem* Find(std::string_view key) const;
     std::optional<int64_t> ParseDigits(std::string_view text) const;
 
-    HyperCasual::FileWriter& _fileWriter;
-    std::string _remoteConfigCachePath;
+    HyperCasual::FileWriter& fileWriter;
+    std::string remoteConfigCachePath;
     // Keys in their first-seen order; a hand-edited file that repeats a key
     // keeps the last value at the first position.
-    std::vector<ConfigDataItem> _config;
-    Engine::Culture _cultureInfoForTryParse;
-    bool _analyticsInitializing = true;
-    bool _analyticsReady = false;
-    bool _remoteConfigInitializing = true;
-    bool _remoteConfigReady = false;
-    bool _fetchForced = false;
-    std::deque<Event> _eventQueue;
-    std::optional<UserProperty> _userProperty;
+    std::vector<ConfigDataItem> config;
+    Engine::Culture cultureInfoForTryParse;
+    bool analyticsInitializing = true;
+    bool analyticsReady = false;
+    bool remoteConfigInitializing = true;
+    bool remoteConfigReady = false;
+    bool fetchForced = false;
+    std::deque<Event> eventQueue;
+    std::optional<UserProperty> userProperty;
     // Guards the SDK continuation against a wrapper destroyed before it runs.
-    std::shared_ptr<FirebaseWrapper*> _alive;
+    std::shared_ptr<FirebaseWrapper*> alive;
 };
 
 }  // namespace Brindle

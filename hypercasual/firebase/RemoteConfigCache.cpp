@@ -26,9 +26,9 @@ std::string FirebaseWrapper::MakeDefaultCachePath() { return HyperCasual::SaveDa
 bool FirebaseWrapper::LoadCachedRemoteConfig() {
     // A write cut short by a crash leaves its temporary file next to the
     // cache, which itself is whole (the rename never happened).
-    if (const int leftovers = Engine::AtomicFile::RemoveLeftoverTemporaries(_remoteConfigCachePath); leftovers > 0)
-        Engine::Log::Info("{}: removed {} temporary file(s) of an interrupted write", _remoteConfigCachePath, leftovers);
-    const Engine::FileTextResult read = Engine::AtomicFile::ReadAllText(_remoteConfigCachePath);
+    if (const int leftovers = Engine::AtomicFile::RemoveLeftoverTemporaries(remoteConfigCachePath); leftovers > 0)
+        Engine::Log::Info("{}: removed {} temporary file(s) of an interrupted write", remoteConfigCachePath, leftovers);
+    const Engine::FileTextResult read = Engine::AtomicFile::ReadAllText(remoteConfigCachePath);
     if (!read) {
         // No cache yet is what every first start sees: a note, not a warning.
         if (read.notFound)
@@ -40,25 +40,25 @@ bool FirebaseWrapper::LoadCachedRemoteConfig() {
     ConfigData data;
     try {
         const Engine::Json json = Engine::Json::parse(read.text);
-        if (!Engine::FromJson(json, data, _remoteConfigCachePath)) {
-            Engine::Log::Warning("{}: not a configuration cache; the configuration stays empty", _remoteConfigCachePath);
+        if (!Engine::FromJson(json, data, remoteConfigCachePath)) {
+            Engine::Log::Warning("{}: not a configuration cache; the configuration stays empty", remoteConfigCachePath);
             return false;
         }
     } catch (const std::exception& e) {
-        Engine::Log::Exception(std::runtime_error(_remoteConfigCachePath + ": " + e.what()));
+        Engine::Log::Exception(std::runtime_error(remoteConfigCachePath + ": " + e.what()));
         return false;
     }
-    _config.clear();
+    config.clear();
     // By key, so that a file of many items loads in time linear in its size.
     std::unordered_map<std::string, size_t> indexOf;
     indexOf.reserve(data.items.size());
     for (ConfigDataItem& item : data.items) {
-        const auto [it, first] = indexOf.try_emplace(item.key, _config.size());
+        const auto [it, first] = indexOf.try_emplace(item.key, config.size());
         if (first) {
-            _config.push_back(std::move(item));
+            config.push_back(std::move(item));
         } else {
-            Engine::Log::Warning("{}: key \"{}\" appears more than once; the last value is used", _remoteConfigCachePath, item.key);
-            _config[it->second].stringValue = std::move(item.stringValue);
+            Engine::Log::Warning("{}: key \"{}\" appears more than once; the last value is used", remoteConfigCachePath, item.key);
+            config[it->second].stringValue = std::move(item.stringValue);
         }
     }
     DumpRemoteConfig();
@@ -67,7 +67,7 @@ bool FirebaseWrapper::LoadCachedRemoteConfig() {
 
 void FirebaseWrapper::DumpRemoteConfig() const {
     std::string text = "[Fireabse.RemoteConfig]\n";
-    for (const ConfigDataItem& item : _config) {
+    for (const ConfigDataItem& item : config) {
         const Utf16Prefix shown = PrefixWithinUtf16Units(item.stringValue, 32);
         text += '\t';
         text += item.key;
@@ -80,7 +80,7 @@ void FirebaseWrapper::DumpRemoteConfig() const {
 }
 
 const FirebaseWrapper::ConfigDataItem* FirebaseWrapper::Find(std::string_view key) const {
-    for (const ConfigDataItem& item : _config)
+    for (const ConfigDataItem& item : config)
         if (item.key == key) return &item;
     return nullptr;
 }
@@ -151,14 +151,14 @@ std::string FirebaseWrapper::GetConfigString(std::string_view key, std::string d
 void FirebaseWrapper::SaveCache() {
     ConfigData data;
     data.overrideEnabled = false;
-    data.items = _config;
+    data.items = config;
     const std::string json = Engine::ToJson(data).dump(4, ' ', false, Engine::Json::error_handler_t::replace);
-    _fileWriter.SaveAsync(_remoteConfigCachePath, json, [](const std::exception* error) {
+    fileWriter.SaveAsync(remoteConfigCachePath, json, [](const std::exception* error) {
         if (error) Engine::Log::Exception(*error);
     });
 }
 
-void FirebaseWrapper::DeleteCache() { DeleteCache(_remoteConfigCachePath); }
+void FirebaseWrapper::DeleteCache() { DeleteCache(remoteConfigCachePath); }
 
 void FirebaseWrapper::DeleteCache(const std::string& path) {
     std::error_code ec;

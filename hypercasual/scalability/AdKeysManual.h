@@ -9,20 +9,20 @@ namespace Brindle::HyperCasual {
 
 class AdKeysManual final : public AdKeys {
 public:
-    AdKeysManual(std::string sdkKey, std::string interstitialAdUnitId, std::string rewardedAdUnitId,
+    AdKeysManual(std::string key, std::string interstitialAdUnitId, std::string rewardedAdUnitId,
                  std::string bannerAdUnitId)
-        : _sdkKey(std::move(sdkKey)),
-          _interstitial(std::move(interstitialAdUnitId)),
-          _rewarded(std::move(rewardedAdUnitId)),
-          _banner(std::move(bannerAdUnitId)) {}
+        : sdkKey(std::move(key)),
+          interstitial(std::move(interstitialAdUnitId)),
+          rewarded(std::move(rewardedAdUnitId)),
+          banner(std::move(bannerAdUnitId)) {}
 
-    std::string MaxSdkKey() const override { return _sdkKey; }
-    std::string MaxInterstitialAdUnitId() const override { return _interstitial; }
-    std::string MaxRewardedAdUnitId() const override { return _rewarded; }
-    std::string MaxBannerAdUnitId() const override { return _banner; }
+    std::string MaxSdkKey() const override { return sdkKey; }
+    std::string MaxInterstitialAdUnitId() const override { return interstitial; }
+    std::string MaxRewardedAdUnitId() const override { return rewarded; }
+    std::string MaxBannerAdUnitId() const override { return banner; }
 
 private:
-    std::string _sdkKey, _interstitial, _rewarded, _banner;
+    std::string sdkKey, interstitial, rewarded, banner;
 };
 
 }  // namespace Brindle::HyperCasual

@@ -21,9 +21,9 @@ void ScalabilityAdWrapper::Start() {
         };
 
     adKeys = AdKeys::Instantiate();
-    _engagementToken = adKeys->AdjustEngagementEventToken();
-    _levelEndToken = adKeys->AdjustLevelEndEventToken();
-    _levelLoopToken = adKeys->AdjustLevelLoopEventToken();
+    engagementToken = adKeys->AdjustEngagementEventToken();
+    levelEndToken = adKeys->AdjustLevelEndEventToken();
+    levelLoopToken = adKeys->AdjustLevelLoopEventToken();
 
     const std::string sdkKey = adKeys->MaxSdkKey();
     if (sdkKey.empty()) {
@@ -32,11 +32,11 @@ void ScalabilityAdWrapper::Start() {
     } else {
         maxSdkInitComplete = false;
         MediationSdk& sdk = MediationSdk::Current();
-        _initializedId = sdk.onSdkInitialized.Add([this](const Sdk::Mediation::SdkConfiguration& c) { OnMaxSdkInitialized(c); });
+        initializedId = sdk.onSdkInitialized.Add([this](const Sdk::Mediation::SdkConfiguration& c) { OnMaxSdkInitialized(c); });
         auto revenue = [this](const std::string& unit, const Sdk::Mediation::AdInfo& info) { OnRevenuePaid(unit, info); };
-        _interRevenueId = sdk.Interstitial().onAdRevenuePaid.Add(revenue);
-        _rewardedRevenueId = sdk.Rewarded().onAdRevenuePaid.Add(revenue);
-        _bannerRevenueId = sdk.Banner().onAdRevenuePaid.Add(revenue);
+        interRevenueId = sdk.Interstitial().onAdRevenuePaid.Add(revenue);
+        rewardedRevenueId = sdk.Rewarded().onAdRevenuePaid.Add(revenue);
+        bannerRevenueId = sdk.Banner().onAdRevenuePaid.Add(revenue);
         sdk.SetSdkKey(sdkKey);
         sdk.InitializeSdk();
     }
@@ -48,17 +48,17 @@ void ScalabilityAdWrapper::Start() {
 
 void ScalabilityAdWrapper::Update() {
     time += Engine::Time::DeltaTime();
-    if (!_engagementToken.empty() && time >= engagementEventInterval) {
-        Track(_engagementToken);
+    if (!engagementToken.empty() && time >= engagementEventInterval) {
+        Track(engagementToken);
         time -= engagementEventInterval;
     }
 }
 
 void ScalabilityAdWrapper::OnLevelEnd(bool justLooped) {
-    if (!_levelEndToken.empty()) Track(_levelEndToken);
-    if (justLooped && !_levelLoopToken.empty()) {
+    if (!levelEndToken.empty()) Track(levelEndToken);
+    if (justLooped && !levelLoopToken.empty()) {
         Engine::Log::Info("Adjust: LevelLoop event sent.");
-        Track(_levelLoopToken);
+        Track(levelLoopToken);
     }
 }
 
@@ -80,10 +80,10 @@ void ScalabilityAdWrapper::Track(const std::string& token) { AttributionSdk::Cur
 
 void ScalabilityAdWrapper::OnDestroy() {
     if (auto* sdk = MediationSdk::Find()) {
-        sdk->onSdkInitialized.Remove(_initializedId);
-        sdk->Interstitial().onAdRevenuePaid.Remove(_interRevenueId);
-        sdk->Rewarded().onAdRevenuePaid.Remove(_rewardedRevenueId);
-        sdk->Banner().onAdRevenuePaid.Remove(_bannerRevenueId);
+        sdk->onSdkInitialized.Remove(initializedId);
+        sdk->Interstitial().onAdRevenuePaid.Remove(interRevenueId);
+        sdk->Rewarded().onAdRevenuePaid.Remove(rewardedRevenueId);
+        sdk->Banner().onAdRevenuePaid.Remove(bannerRevenueId);
     }
 }
 

@@ -55,8 +55,8 @@ private:
     std::unique_ptr<AdKeys> adKeys;
     float time = 0;
     // Read once at start, so that the frame does not ask the keys object.
-    std::string _engagementToken, _levelEndToken, _levelLoopToken;
-    uint32_t _initializedId = 0, _interRevenueId = 0, _rewardedRevenueId = 0, _bannerRevenueId = 0;
+    std::string engagementToken, levelEndToken, levelLoopToken;
+    uint32_t initializedId = 0, interRevenueId = 0, rewardedRevenueId = 0, bannerRevenueId = 0;
 };
 
 }  // namespace Brindle::HyperCasual

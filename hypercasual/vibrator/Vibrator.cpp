@@ -27,18 +27,18 @@ Vibrator& Vibrator::Instance() {
 
 void Vibrator::ResetInstance() { Shared().reset(); }
 
-Vibrator::Vibrator() : _createdWall(std::chrono::system_clock::now()), _createdRealtime(RealtimeNow()) {
+Vibrator::Vibrator() : createdWall(std::chrono::system_clock::now()), createdRealtime(RealtimeNow()) {
     try {
-        _enabled = Engine::Runtime::HasCurrent() && Sdk::Vibration::VibrationPlugin::Current().HasVibrator();
+        enabled = Engine::Runtime::HasCurrent() && Sdk::Vibration::VibrationPlugin::Current().HasVibrator();
     } catch (const std::exception& e) {
         Engine::Log::Exception(e);
     }
 }
 
 std::chrono::system_clock::time_point Vibrator::Now() const {
-    if (_clock) return _clock();
-    const auto since = std::chrono::duration<double>(RealtimeNow() - _createdRealtime);
-    return _createdWall + std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
+    if (clock) return clock();
+    const auto since = std::chrono::duration<double>(RealtimeNow() - createdRealtime);
+    return createdWall + std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
 }
 
 void Vibrator::Pulse(int milliseconds) {

@@ -22,7 +22,7 @@ public:
     static void ResetInstance();
 
     // The device has a motor; read once, when the instance is made.
-    bool Enabled() const { return _enabled; }
+    bool Enabled() const { return enabled; }
     int AndroidWeakDuration = 5;     // ms
     int AndroidStrongDuration = 100;  // ms
     std::function<void(const std::exception&)> OnError;
@@ -33,7 +33,7 @@ public:
     // Local date and time as pulses read it; the default follows the
     // runtime's real time from the wall clock at first use, so headless runs
     // are deterministic.
-    void SetClock(Clock clock) { _clock = std::move(clock); }
+    void SetClock(Clock readTime) { clock = std::move(readTime); }
     std::chrono::system_clock::time_point LastFireTime() const { return lastFireTime; }
 
 private:
@@ -41,11 +41,11 @@ private:
     void Pulse(int milliseconds);
     std::chrono::system_clock::time_point Now() const;
 
-    bool _enabled = false;
+    bool enabled = false;
     std::chrono::system_clock::time_point lastFireTime = std::chrono::system_clock::time_point::min();
-    Clock _clock;
-    std::chrono::system_clock::time_point _createdWall;
-    double _createdRealtime = 0;
+    Clock clock;
+    std::chrono::system_clock::time_point createdWall;
+    double createdRealtime = 0;
 };
 
 }  // namespace Brindle::HyperCasual

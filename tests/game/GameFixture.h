@@ -15,6 +15,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Task.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
+#include "game/Rope.h"
 #include "game/ServiceHub.h"
 #include "tests/engine/core/TempFolder.h"
 

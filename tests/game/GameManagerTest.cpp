@@ -315,5 +315,33 @@ TEST_F(GameTest, MissingLevelTableFallsBackToGimmick50) {
     EXPECT_EQ(gm->CurrentLevel()->GetGameObject().Name(), "Level_001");
 }
 
+TEST_F(GameTest, ASceneWithoutItsPartsNamesEachAndPutsNothingOnStage) {
+    gm->SetSceneRefs({});
+    Start();
+    for (const char* field : {"_canvas", "_levelCompleteTemplate", "_levelContainer", "_hand", "_userInput",
+                              "_trailRenderer", "_goalImageMaker", "_retryButton", "_goalImage", "_uiGroup",
+                              "_resultGroup", "_resultGroupNoMyRoom", "_myRoomButtonBadge", "_myRoomButton",
+                              "_studio1", "_studio2"})
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, field)) << field;
+    // The display-only parts and the authoring aid may be left out.
+    for (const char* field : {"_gemDisplay", "_levelText", "_levelEditor"})
+        EXPECT_FALSE(log.Contains(field)) << field;
+    EXPECT_EQ(hub.starts, 0);
+    EXPECT_EQ(gm->CurrentLevel(), nullptr);
+    EXPECT_EQ(gm->GetState(), GameManager::State::None);
+}
+
+TEST_F(GameTest, AStudioGoneBeforeStartUpStopsTheGameButNotTheFrames) {
+    Engine::Object::DestroyImmediate(&studio2->GetGameObject());
+    Start();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "second studio (_studio2)"));
+    Seconds(1.0f);
+    gm->OnNextButton();
+    gm->OnRetryButton();
+    Seconds(0.5f);
+    EXPECT_EQ(gm->CurrentLevel(), nullptr);
+    EXPECT_EQ(hub.levelStarts, 0);
+}
+
 }  // namespace
 }  // namespace Tanglet::Testing

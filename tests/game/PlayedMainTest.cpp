@@ -8,6 +8,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/Level.h"
 #include "game/myroom/FurnitureButton.h"
 #include "game/myroom/MyRoomManager.h"
 #include "hypercasual/AdService.h"

@@ -190,23 +190,17 @@ Component* BuildLevelEditor(GameObject& canvas) {
     return AddNamed(*editor, "LevelEditor", {{"_headerText", 1}, {"ropeTemplate", "Templates/Rope"}}, {{1, &text}});
 }
 
-}  // namespace
-
-bool WriteMainScene(const std::filesystem::path& assets) {
-    bool ok = WriteUiAtlas(assets);
-
+// The celebration effect as a template of its own; the game manager
+// instantiates it on every clear.
+void WriteCelebration(const std::filesystem::path& assets, bool& ok) {
     GameObject* celebration = BuildCelebration(assets, ok);
-    {
-        Template t;
-        t.SetRoot(celebration);
-        ok &= Resources::WriteTemplateFile(t, assets / (std::string(kCelebration) + ".json"));
-    }
-    auto trailMaterial = WriteMaterial(assets, kTrailMaterial, ShaderKind::UnlitTransparent,
-                                       {1.0f, 0.97f, 0.98f, 0.85f}, nullptr, ok);
+    Template t;
+    t.SetRoot(celebration);
+    ok &= Resources::WriteTemplateFile(t, assets / (std::string(kCelebration) + ".json"));
+}
 
-    std::vector<GameObject*> roots;
-
-    // Cameras and light.
+// The main camera on its rig and the sun; returns the main camera.
+Camera& BuildCameraAndLight(std::vector<GameObject*>& roots) {
     GameObject* rig = NewObject("Camera Rig");
     GameObject* mainCameraObject = NewObject("Main Camera", rig, kCameraPosition);
     auto& mainCamera = mainCameraObject->AddComponent<Camera>();
@@ -222,29 +216,47 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     sun.SetShadows(true);
     sun.SetShadowStrength(0.35f);
     roots.push_back(light);
+    return mainCamera;
+}
 
-    // The game manager's object holds what hides while My Room is open.
-    GameObject* game = NewObject("Game Manager");
-    GameObject* levels = NewObject("Level Container", game);
-    GameObject* studio1 = BuildStudio();
-    studio1->SetName("Studio 1");
-    studio1->GetTransform().SetParent(&game->GetTransform(), false);
-    GameObject* studio2 = BuildStudio();
-    studio2->SetName("Studio 2");
-    studio2->GetTransform().SetParent(&game->GetTransform(), false);
-    studio2->GetTransform().SetLocalPosition(kStandbyPosition);
-    GameObject* trail = NewObject("Finger Trail", game, {0.0f, kCameraPosition.y, kTrailZ});
+// The game manager's object and what hides with it while My Room is open.
+struct GameSide {
+    GameObject* game = nullptr;
+    GameObject* levels = nullptr;
+    GameObject* studio1 = nullptr;
+    GameObject* studio2 = nullptr;
+    TrailRenderer* trailRenderer = nullptr;
+    Interface ui;
+    Component* levelEditor = nullptr;
+};
+
+GameSide BuildGameSide(const std::shared_ptr<Material>& trailMaterial, std::vector<GameObject*>& roots) {
+    GameSide side;
+    side.game = NewObject("Game Manager");
+    side.levels = NewObject("Level Container", side.game);
+    side.studio1 = BuildStudio();
+    side.studio1->SetName("Studio 1");
+    side.studio1->GetTransform().SetParent(&side.game->GetTransform(), false);
+    side.studio2 = BuildStudio();
+    side.studio2->SetName("Studio 2");
+    side.studio2->GetTransform().SetParent(&side.game->GetTransform(), false);
+    side.studio2->GetTransform().SetLocalPosition(kStandbyPosition);
+    GameObject* trail = NewObject("Finger Trail", side.game, {0.0f, kCameraPosition.y, kTrailZ});
     auto& trailRenderer = trail->AddComponent<TrailRenderer>();
     trailRenderer.SetSharedMaterial(trailMaterial);
     trailRenderer.SetShadowCastingMode(ShadowCastingMode::Off);
     trailRenderer.SetTime(0.18f);
     trailRenderer.SetWidth(0.07f);
     trailRenderer.SetMinVertexDistance(0.01f);
-    const Interface ui = BuildInterface(game);
-    Component* levelEditor = BuildLevelEditor(*ui.canvasObject);
-    roots.push_back(game);
+    side.trailRenderer = &trailRenderer;
+    side.ui = BuildInterface(side.game);
+    side.levelEditor = BuildLevelEditor(*side.ui.canvasObject);
+    roots.push_back(side.game);
+    return side;
+}
 
-    // The goal image's side: the maker and the goal camera's rig, far below.
+// The goal image's side: the maker and the goal camera's rig, far below.
+GoalImageMaker& BuildGoalImageSide(std::vector<GameObject*>& roots) {
     GameObject* makerObject = NewObject("Goal Image Maker", nullptr, kGoalImagePosition);
     GameObject* goalRig = NewObject("Goal Camera Rig", nullptr, kGoalImagePosition);
     GameObject* goalCameraObject = NewObject("Goal Camera", goalRig, kCameraPosition);
@@ -260,9 +272,35 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     SetFields(maker, {{"_camera", 1}}, {{1, &goalCamera}});
     roots.push_back(makerObject);
     roots.push_back(goalRig);
+    return maker;
+}
 
-    // The service framework: the hub with its ad service, the SDK start-up
-    // wrapper and the hidden tap code, and a canvas of its own over the game's.
+// The render settings the hub picks from; returns their resource paths.
+Json WriteRenderPipelines(const std::filesystem::path& assets, bool& ok) {
+    Json pipelines = Json::array();
+    std::filesystem::create_directories(assets / "Settings");
+    for (int size : kShadowMapSizes) {
+        RenderPipelineAsset pipeline(size, 1, 1.0f);
+        const std::string path = "Settings/RenderPipeline" + std::to_string(size);
+        ok &= Resources::WriteDataAssetFile(pipeline, assets / (path + ".json"));
+        pipelines.push_back(path);
+    }
+    return pipelines;
+}
+
+// The service framework's side of the scene; each part is null while its
+// type is not built in.
+struct Services {
+    GameObject* soundObject = nullptr;
+    Component* soundManager = nullptr;
+    Component* systemService = nullptr;
+};
+
+// The hub with its ad service, the SDK start-up wrapper and the hidden tap
+// code, a canvas of its own over the game's, and the sound manager.
+Services BuildServices(const std::filesystem::path& assets, Camera& mainCamera, std::vector<GameObject*>& roots,
+                       bool& ok) {
+    Services out;
     GameObject* services = NewObject("SystemService");
     GameObject* frameworkCanvas = NewObject("Framework Canvas", services);
     frameworkCanvas->SetLayer(5);
@@ -272,22 +310,14 @@ bool WriteMainScene(const std::filesystem::path& assets) {
     frameworkScaler.SetUiScaleMode(UI::ScaleMode::ScaleWithScreenSize);
     frameworkScaler.SetReferenceResolution({1080.0f, 1920.0f});
     frameworkScaler.SetMatchWidthOrHeight(0.0f);
-    Json pipelines = Json::array();
-    std::filesystem::create_directories(assets / "Settings");
-    for (int size : kShadowMapSizes) {
-        RenderPipelineAsset pipeline(size, 1, 1.0f);
-        const std::string path = "Settings/RenderPipeline" + std::to_string(size);
-        ok &= Resources::WriteDataAssetFile(pipeline, assets / (path + ".json"));
-        pipelines.push_back(path);
-    }
+    const Json pipelines = WriteRenderPipelines(assets, ok);
     // The sound manager the hub hands out, with the game's clips; its voices
     // are made when the scene starts, so the ones made here are not written.
-    GameObject* soundObject = NewObject("Sound");
-    Component* soundManager = AddNamed(*soundObject, "SoundManager", {{"assetRootPath", "Sounds"}}, {});
-    for (Transform* voice : std::vector<Transform*>(soundObject->GetTransform().Children()))
+    out.soundObject = NewObject("Sound");
+    out.soundManager = AddNamed(*out.soundObject, "SoundManager", {{"assetRootPath", "Sounds"}}, {});
+    for (Transform* voice : std::vector<Transform*>(out.soundObject->GetTransform().Children()))
         Object::DestroyImmediate(&voice->GetGameObject());
-    roots.push_back(soundObject);
-    Component* systemService = nullptr;
+    roots.push_back(out.soundObject);
     GameObject* debuggerCodeObject = NewObject("Mediation Debugger Code", services);
     Component* debuggerCode = AddNamed(*debuggerCodeObject, "HiddenCommand",
                                        {{"camera", 1}, {"password", kMediationDebuggerCode}}, {{1, &mainCamera}});
@@ -296,25 +326,33 @@ bool WriteMainScene(const std::filesystem::path& assets) {
         Component* adService = AddNamed(*services, "AdService", Json::object(), {});
         if (debuggerCode) AddNamed(*services, "ScalabilityAdWrapper", {{"hiddenCommand", 1}}, {{1, debuggerCode}});
         if (adService)
-            systemService = AddNamed(*services, "SystemService",
-                                     {{"hiddenCommand", 1},
-                                      {"canvasTransform", 2},
-                                      {"debugMenuTemplate", kDebugMenu},
-                                      {"adService", 3},
-                                      {"soundManager", 4},
-                                      {"resolutionSettings", {{"urpAssets", pipelines}}}},
-                                     {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService}, {4, soundManager}});
-        if (systemService) AddNamed(*services, "DeveloperOverlay", {{"systemService", 1}}, {{1, systemService}});
+            out.systemService = AddNamed(*services, "SystemService",
+                                         {{"hiddenCommand", 1},
+                                          {"canvasTransform", 2},
+                                          {"debugMenuTemplate", kDebugMenu},
+                                          {"adService", 3},
+                                          {"soundManager", 4},
+                                          {"resolutionSettings", {{"urpAssets", pipelines}}}},
+                                         {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService},
+                                          {4, out.soundManager}});
+        if (out.systemService)
+            AddNamed(*services, "DeveloperOverlay", {{"systemService", 1}}, {{1, out.systemService}});
     }
     roots.push_back(services);
+    return out;
+}
 
-    // The game manager and the entry component, once their types exist.
-    RefTable refs = {{1, ui.canvas},         {2, &levels->GetTransform()},   {3, ui.hand},
-                     {4, &trailRenderer},    {5, &maker},                     {6, ui.retryButton},
-                     {7, ui.goalImage},      {8, ui.uiGroup},                 {9, ui.resultGroup},
-                     {10, ui.resultGroupNoMyRoom}, {11, ui.myRoomBadge},      {12, studio1->GetComponent<Studio>()},
-                     {13, studio2->GetComponent<Studio>()}, {14, ui.gemDisplay}, {15, ui.myRoomButton},
-                     {16, ui.levelText}, {17, &mainCamera},                   {18, ui.scaler}};
+// The game manager with its scene references and the entry component, once
+// their types exist; the entry object goes first among the roots.
+void BuildGameManagerAndEntry(const GameSide& side, GoalImageMaker& maker, Camera& mainCamera,
+                              const Services& services, std::vector<GameObject*>& roots) {
+    const Interface& ui = side.ui;
+    RefTable refs = {{1, ui.canvas},         {2, &side.levels->GetTransform()}, {3, ui.hand},
+                     {4, side.trailRenderer}, {5, &maker},                       {6, ui.retryButton},
+                     {7, ui.goalImage},      {8, ui.uiGroup},                    {9, ui.resultGroup},
+                     {10, ui.resultGroupNoMyRoom}, {11, ui.myRoomBadge},         {12, side.studio1->GetComponent<Studio>()},
+                     {13, side.studio2->GetComponent<Studio>()}, {14, ui.gemDisplay}, {15, ui.myRoomButton},
+                     {16, ui.levelText}, {17, &mainCamera},                      {18, ui.scaler}};
     Json nextButtons = Json::array();
     for (size_t i = 0; i < ui.nextButtons.size(); ++i) {
         refs[100 + static_cast<int64_t>(i)] = ui.nextButtons[i];
@@ -329,6 +367,7 @@ bool WriteMainScene(const std::filesystem::path& assets) {
                    {"_studio1", 12},       {"_studio2", 13},
                    {"_gemDisplay", 14},    {"_nextButtons", nextButtons},
                    {"_myRoomButton", 15},  {"_levelText", 16}};
+    Component* systemService = services.systemService;
     if (systemService) {
         refs[21] = systemService;
         fields["_systemService"] = 21;
@@ -337,22 +376,39 @@ bool WriteMainScene(const std::filesystem::path& assets) {
         refs[19] = ui.userInput;
         fields["_userInput"] = 19;
     }
-    if (levelEditor) {
-        refs[22] = levelEditor;
+    if (side.levelEditor) {
+        refs[22] = side.levelEditor;
         fields["_levelEditor"] = 22;
     }
-    Component* gameManager = AddNamed(*game, "GameManager", fields, refs);
+    Component* gameManager = AddNamed(*side.game, "GameManager", fields, refs);
     GameObject* entry = NewObject("Main");
     if (gameManager) {
         refs[20] = gameManager;
         Json entryFields = {{"_mainCamera", 17}, {"_gameManager", 20}, {"_canvasScaler", 18}};
         if (systemService) entryFields["_systemService"] = 21;
         AddNamed(*entry, "Main", entryFields, refs);
-        if (soundManager && systemService)
-            AddNamed(*soundObject, "GameSounds", {{"_gameManager", 1}, {"_soundManager", 2}, {"_systemService", 3}},
-                     {{1, gameManager}, {2, soundManager}, {3, systemService}});
+        if (services.soundManager && systemService)
+            AddNamed(*services.soundObject, "GameSounds",
+                     {{"_gameManager", 1}, {"_soundManager", 2}, {"_systemService", 3}},
+                     {{1, gameManager}, {2, services.soundManager}, {3, systemService}});
     }
     roots.insert(roots.begin(), entry);
+}
+
+}  // namespace
+
+bool WriteMainScene(const std::filesystem::path& assets) {
+    bool ok = WriteUiAtlas(assets);
+    WriteCelebration(assets, ok);
+    auto trailMaterial = WriteMaterial(assets, kTrailMaterial, ShaderKind::UnlitTransparent,
+                                       {1.0f, 0.97f, 0.98f, 0.85f}, nullptr, ok);
+
+    std::vector<GameObject*> roots;
+    Camera& mainCamera = BuildCameraAndLight(roots);
+    const GameSide side = BuildGameSide(trailMaterial, roots);
+    GoalImageMaker& maker = BuildGoalImageSide(roots);
+    const Services services = BuildServices(assets, mainCamera, roots, ok);
+    BuildGameManagerAndEntry(side, maker, mainCamera, services, roots);
 
     Json scene = Json::object();
     scene["objects"] = HierarchyFile::WriteObjects(roots);

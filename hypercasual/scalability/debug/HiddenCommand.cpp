@@ -17,14 +17,14 @@ void HiddenCommand::Awake() {
 }
 
 void HiddenCommand::OnEnable() {
-    _listener = Engine::UI::EventSystem::Current().AddPointerListener(
+    listener = Engine::UI::EventSystem::Current().AddPointerListener(
         [this](Engine::UI::PointerPhase, const Engine::UI::PointerEventData& data) { OnPointerEvent(data); },
         Engine::UI::ListenerScope::Everywhere);
 }
 
 void HiddenCommand::OnDisable() {
-    if (auto* events = Engine::UI::EventSystem::Find()) events->RemovePointerListener(_listener);
-    _listener = 0;
+    if (auto* events = Engine::UI::EventSystem::Find()) events->RemovePointerListener(listener);
+    listener = 0;
     down = false;
 }
 

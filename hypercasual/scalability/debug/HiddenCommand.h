@@ -42,7 +42,7 @@ public:
 private:
     std::string word;
     bool down = false;
-    uint32_t _listener = 0;
+    uint32_t listener = 0;
 };
 
 }  // namespace Brindle::HyperCasual

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/leveleditor/AnchorDragger.h"
 #include "game/leveleditor/ClickNotifier.h"
+#include "game/LevelTable.h"
 #include "game/leveleditor/LevelEditor.h"
 
 namespace Tanglet::Testing {
