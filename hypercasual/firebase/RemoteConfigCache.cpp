@@ -33,7 +33,7 @@ bool FirebaseWrapper::LoadCachedRemoteConfig() {
         // No cache yet is what every first start sees: a note, not a warning.
         if (read.notFound)
             Engine::Log::Info("{}: no remote configuration cached yet; it stays empty until the first fetch",
-                              _remoteConfigCachePath);
+                              remoteConfigCachePath);
         else Engine::Log::Exception(std::runtime_error(read.error));
         return false;
     }

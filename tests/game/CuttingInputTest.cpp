@@ -2,6 +2,9 @@
 // listeners, UserInput, the game manager), the trail, tap cuts and the
 // recording-mode hand.
 
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/TrailRenderer.h"
 #include "tests/game/GameFixture.h"
 
 #include "engine/ui/EventSystem.h"

@@ -2,6 +2,9 @@
 // state machine, the three ways a level comes on stage, the level end with
 // its timings, retry, deadlock restart and interstitial pacing.
 
+#include "game/Studio.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "tests/game/GameFixture.h"
 
 #include "engine/core/AtomicFile.h"

@@ -1,6 +1,7 @@
 // The tutorial hand: the sweep across a rope, the move to the next rope, the
 // retry pulse after a wrong cut, and no hint away from level index 0.
 
+#include "engine/ui/RectTransform.h"
 #include "tests/game/GameFixture.h"
 
 #include "engine/core/PreferenceStore.h"

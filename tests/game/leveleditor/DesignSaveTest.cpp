@@ -2,6 +2,7 @@
 // moved anchors as a design that the content builder reads back, number for
 // number, and the levels whose changes a design cannot hold refused by name.
 
+#include "engine/render/Camera.h"
 #include "tests/game/leveleditor/EditorFixture.h"
 
 #include "engine/core/PreferenceStore.h"

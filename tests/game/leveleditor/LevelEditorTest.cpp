@@ -3,6 +3,8 @@
 // the puppet's bodies hang new ropes, anchors drag in their depth plane,
 // and edit mode keeps the game from cutting, completing or changing levels.
 
+#include "engine/ui/PhysicsRaycaster.h"
+#include "engine/render/Camera.h"
 #include "tests/game/leveleditor/EditorFixture.h"
 
 #include "engine/physics/SphereCollider.h"

@@ -3,6 +3,7 @@
 // Cushion 120, ...): the game hides and shows again, a purchase reaches the
 // record, the file and the analytics, and the badge follows the record.
 
+#include "game/Studio.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
