@@ -111,7 +111,7 @@ bool GameSession::Start() {
     // A window shows the game at the speed of the wall clock; headless runs,
     // recordings and replays step the fixed delta so that they can be
     // repeated frame for frame (real time follows the frames there too).
-    const bool fixedDelta = _headless || !s.record.empty() || replay.has_value();
+    const bool fixedDelta = s.fixedDelta || _headless || !s.record.empty() || replay.has_value();
     RunLoop::Settings run;
     run.program = "tanglet";
     run.dataDir = s.dataDir;

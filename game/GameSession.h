@@ -42,6 +42,9 @@ public:
         bool autoplay = false;
         int levels = 0;  // with autoplay: end after that many clears (0: no limit)
         bool buy = false;  // with autoplay: buy furniture in My Room after clears
+        // Steps the fixed delta every frame even in a window or a page, so
+        // that a bot's run repeats frame for frame whatever the frame rate.
+        bool fixedDelta = false;
         std::string record;
         std::string replay;
         std::optional<std::string> screenshot;

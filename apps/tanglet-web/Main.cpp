@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
     if (!levels) cl.FailAndExit(cl.Error());
     s.levels = static_cast<int>(*levels);
     s.buy = cl.Has("buy") && s.autoplay;
+    // The page's bot plays as the desktop's headless bot does, a fixed
+    // delta a frame, so its clears do not hang on the browser's frame rate.
+    s.fixedDelta = s.autoplay;
     if (const std::string problem = cl.SharedFolderProblem(); !problem.empty()) {
         fmt::print(stderr, "tanglet: {}\n", problem);
         return 1;
