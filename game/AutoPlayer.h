@@ -29,8 +29,8 @@ class Rope;
 
 class AutoPlayer {
 public:
-    static constexpr float kFirstCutDelay = 0.6f;   // game time after a level comes on stage
-    static constexpr float kBetweenCuts = 0.7f;     // game time between strokes
+    static constexpr float kFirstCutDelay = 0.6f;  // game time after a level comes on stage
+    static constexpr float kBetweenCuts = 0.7f;    // game time between strokes
     static constexpr int kDragSteps = 3;
     static constexpr float kStrokeClearance = 8.0f;  // pixels from every rope the stroke must miss
     // Game time on one level (retries included) after which the bot gives
@@ -38,10 +38,10 @@ public:
     static constexpr double kStuckSeconds = 120.0;
 
     struct Cleared {
-        int index = 0;          // level index, from 0
-        std::string level;      // template name
-        double seconds = 0;     // game time from coming on stage to the clear
-        int gems = 0;           // gems owned once the result shows
+        int index = 0;       // level index, from 0
+        std::string level;   // template name
+        double seconds = 0;  // game time from coming on stage to the clear
+        int gems = 0;        // gems owned once the result shows
     };
 
     // levels: stop after that many clears (0: play on).
@@ -97,7 +97,10 @@ private:
     void InRoom(GameManager& gm);
 
     void CheckStuck(const GameManager& gm, double now);
-    enum class Mishap { None, WrongThenEveryRope, WrongThenRetry, RetryHalfway };
+    enum class Mishap { None,
+                        WrongThenEveryRope,
+                        WrongThenRetry,
+                        RetryHalfway };
     // A new attempt at a level is on stage: draws its mishap.
     void OnAttempt(const GameManager& gm);
     // The rope the next stroke goes for, mishaps included; null: none now.
@@ -121,15 +124,15 @@ private:
     std::deque<Engine::InputEvent> _pending;
     std::vector<Cleared> _cleared;
     GameManager::State _lastState = GameManager::State::None;
-    int _stageIndex = -1;         // the index whose time is being counted
-    double _onStageSince = 0;     // game time
+    int _stageIndex = -1;      // the index whose time is being counted
+    double _onStageSince = 0;  // game time
     double _clearedAt = 0;
     double _nextStrokeAt = 0;
     bool _pressedNext = false;
     bool _buy = false;
-    bool _roomBusy = false;     // a visit to My Room is due or under way
-    bool _roomVisited = false;  // on this result screen
-    bool _clickedPiece = false; // in this visit
+    bool _roomBusy = false;      // a visit to My Room is due or under way
+    bool _roomVisited = false;   // on this result screen
+    bool _clickedPiece = false;  // in this visit
     size_t _unlockedBefore = 0;
     Bought _buying;
     std::vector<Bought> _purchases;

@@ -533,7 +533,7 @@ void GameManager::Update() {
 
 Engine::UI::CanvasGroup* GameManager::ResultGroup() const {
     return _playData.completedLevelIndex < ABTestParameters::MyRoomUnlockLevel() - 1 ? _resultGroupNoMyRoom.Get()
-                                                                                      : _resultGroup.Get();
+                                                                                     : _resultGroup.Get();
 }
 
 Engine::UI::Button* GameManager::ActiveNextButton() const {

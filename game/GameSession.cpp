@@ -167,10 +167,10 @@ bool GameSession::Start() {
     _replaying = replay.has_value();
     _replayFrames = replay ? replay->frames : 0;
 
-    _frameLimit = replay ? static_cast<long>(replay->frames)
-                  : s.frames >= 0 ? s.frames
+    _frameLimit = replay                                                    ? static_cast<long>(replay->frames)
+                  : s.frames >= 0                                           ? s.frames
                   : (_headless && !s.screenshot && !(_bot && s.levels > 0)) ? kDefaultHeadlessFrames
-                                                                           : -1;
+                                                                            : -1;
     _gameTimeLimit = _bot && s.levels > 0 ? kGameSecondsPerLevel * s.levels : -1.0;
 
     _run->keepGoing = [this] { return !Done(); };

@@ -40,7 +40,7 @@ public:
         std::string assets;   // empty: the checkout's assets
         long frames = -1;     // -1: no limit (headless without other ends: 60)
         bool autoplay = false;
-        int levels = 0;  // with autoplay: end after that many clears (0: no limit)
+        int levels = 0;    // with autoplay: end after that many clears (0: no limit)
         bool buy = false;  // with autoplay: buy furniture in My Room after clears
         // Steps the fixed delta every frame even in a window or a page, so
         // that a bot's run repeats frame for frame whatever the frame rate.
@@ -56,8 +56,8 @@ public:
 
     // What a run ended with.
     struct Outcome {
-        int status = 0;           // 0 success, 1 failure
-        uint64_t stateHash = 0;   // as printed
+        int status = 0;          // 0 success, 1 failure
+        uint64_t stateHash = 0;  // as printed
         uint64_t frames = 0;
         double gameSeconds = 0;
         double wallSeconds = 0;

@@ -164,9 +164,11 @@ void GemDisplay::PlayFromMenu() {
     Engine::TweenManager* tweens = Engine::Tweens::Manager();
     if (!tweens) return;
     Engine::Ref<GemDisplay> self = this;
-    tweens->DelayedCall(0.0f, [self] {
-        if (GemDisplay* d = self.Get()) d->PlayRewardAnimation(PlayData::GemsAfter(d->_gemAmount, kMenuReward));
-    }, true);
+    tweens->DelayedCall(
+        0.0f, [self] {
+            if (GemDisplay* d = self.Get()) d->PlayRewardAnimation(PlayData::GemsAfter(d->_gemAmount, kMenuReward));
+        },
+        true);
 }
 
 }  // namespace Tanglet

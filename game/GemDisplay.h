@@ -35,7 +35,7 @@ public:
     static constexpr float kRewardCountDelay = 0.5f;
     // Consumption stream.
     static constexpr int kConsumptionGems = 22;
-    static constexpr float kConsumptionInterval = 0.05f;       // seconds between launches
+    static constexpr float kConsumptionInterval = 0.05f;          // seconds between launches
     static constexpr float kConsumptionSecondsPerUnit = 0.0004f;  // flight time per canvas unit
     static constexpr float kConsumptionCountSeconds = 1.1f;
     static constexpr float kGaugeFadeSeconds = 0.1f;

@@ -193,13 +193,14 @@ Engine::Task GoalImageMaker::MakeTexture2D(std::shared_ptr<Engine::Template> lev
     if (!levelTemplate || !levelTemplate->Root() || !goalCamera || !mainCamera) {
         Engine::Log::Error("GoalImageMaker \"{}\": cannot make the goal image of \"{}\" ({})", Name(),
                            levelTemplate ? levelTemplate->Name() : std::string("?"),
-                           !goalCamera ? "no goal camera" : !mainCamera ? "no main camera" : "no template");
+                           !goalCamera ? "no goal camera" : !mainCamera ? "no main camera"
+                                                                        : "no template");
         _running = false;
         if (callback) callback(nullptr, {});
         co_return;
     }
     goalCamera->GetTransform().SetLocalPositionAndRotation(mainCamera->GetTransform().LocalPosition(),
-                                                          mainCamera->GetTransform().LocalRotation());
+                                                           mainCamera->GetTransform().LocalRotation());
     goalCamera->SetFieldOfView(mainCamera->FieldOfView());
     goalCamera->SetEnabled(true);
 

@@ -82,7 +82,7 @@ public:
         friend bool operator==(const PixelRectangle&, const PixelRectangle&) = default;
     };
     static PixelRectangle PixelRect(const Engine::Camera& camera, const Engine::Vector3& boundsMin,
-                                     const Engine::Vector3& boundsMax);
+                                    const Engine::Vector3& boundsMax);
     // The thumbnail size for an image: the longer side is imageSize.
     static Engine::Vector2 ThumbnailSize(int width, int height, float imageSize);
 

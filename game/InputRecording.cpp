@@ -29,8 +29,10 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypes[] = {
-    {Engine::InputEventType::PointerDown, "down"}, {Engine::InputEventType::PointerMove, "move"},
-    {Engine::InputEventType::PointerUp, "up"},     {Engine::InputEventType::KeyDown, "keydown"},
+    {Engine::InputEventType::PointerDown, "down"},
+    {Engine::InputEventType::PointerMove, "move"},
+    {Engine::InputEventType::PointerUp, "up"},
+    {Engine::InputEventType::KeyDown, "keydown"},
     {Engine::InputEventType::KeyUp, "keyup"},
 };
 
@@ -196,7 +198,7 @@ bool InputRecording::Write(const std::filesystem::path& file, const Recording& r
 }
 
 std::optional<InputRecording::Recording> InputRecording::Read(const std::filesystem::path& file,
-                                                             std::string& error) {
+                                                              std::string& error) {
     // Opened without blocking and read only when it is a regular file: a
     // named pipe or a device named by mistake fails at once.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

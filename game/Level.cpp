@@ -332,7 +332,8 @@ void Level::CarryJointedBodies(const std::vector<std::pair<Engine::Rigidbody*, E
         for (Engine::Joint* joint : joints) {
             Engine::Rigidbody* own = joint->GetComponent<Engine::Rigidbody>();
             Engine::Rigidbody* other = joint->ConnectedBody();
-            Engine::Rigidbody* neighbour = own == from ? other : other == from ? own : nullptr;
+            Engine::Rigidbody* neighbour = own == from ? other : other == from ? own
+                                                                               : nullptr;
             if (!neighbour || find(neighbour) != reached.end()) continue;
             Engine::Transform& t = neighbour->GetTransform();
             const Engine::Matrix4x4 pose = *move * PoseMatrix(t.Position(), t.Rotation());

@@ -52,7 +52,7 @@ public:
         Engine::Ref<Engine::Transform> transform;
         Engine::Vector3 localPosition{0.0f};  // goal pose relative to the parent
         Engine::Quaternion localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        Engine::Vector3 position{0.0f};  // the goal, world, for the level at the studio position
+        Engine::Vector3 position{0.0f};             // the goal, world, for the level at the studio position
         Engine::Ref<Engine::Rigidbody> _rigidbody;  // looked up by Initialize; not stored
 
         // Finds the rigid body on the transform (none when it has none).

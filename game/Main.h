@@ -45,7 +45,10 @@ public:
     void StartGame();
 
     // What the back key did.
-    enum class Back : int32_t { ClosedDebugMenu = 0, ClosedMyRoom = 1, Quit = 2, Nothing = 3 };
+    enum class Back : int32_t { ClosedDebugMenu = 0,
+                                ClosedMyRoom = 1,
+                                Quit = 2,
+                                Nothing = 3 };
     Back OnBackKey();
 
 private:

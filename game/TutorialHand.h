@@ -27,9 +27,9 @@ class Rope;
 
 class TutorialHand {
 public:
-    static constexpr float kPollSeconds = 0.1f;       // game time
-    static constexpr float kNextRopeDelay = 1.0f;     // before the sweep moves to a new rope
-    static constexpr float kRetryHintDelay = 2.0f;    // after a wrong cut was seen
+    static constexpr float kPollSeconds = 0.1f;     // game time
+    static constexpr float kNextRopeDelay = 1.0f;   // before the sweep moves to a new rope
+    static constexpr float kRetryHintDelay = 2.0f;  // after a wrong cut was seen
     static constexpr float kSweepSeconds = 1.8f;
     static constexpr float kSweepWidthShare = 0.15f;  // of the screen width, either side of the rope
     static constexpr float kPulseSeconds = 0.4f;

@@ -90,7 +90,7 @@ Engine::Task AdService::CoStart(SystemService& service, Brindle::FirebaseWrapper
     std::transform(country.begin(), country.end(), country.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     isInChina = country.find("CN") != std::string::npos || country.find("CHN") != std::string::npos ||
-                 country.find("CHINA") != std::string::npos;
+                country.find("CHINA") != std::string::npos;
     Engine::Log::Info("CountryCode: {} isInChina={}", country, TrueFalse(isInChina));
 
     // Consent.
@@ -229,7 +229,7 @@ bool AdService::ReadyInternal(Slot& slot) {
     if (slot.id.empty()) return false;
     const MediationSdk& sdk = MediationSdk::Current();
     const bool ready = slot.format == AdFormat::Interstitial ? sdk.IsInterstitialReady(slot.id)
-                                                              : sdk.IsRewardedAdReady(slot.id);
+                                                             : sdk.IsRewardedAdReady(slot.id);
     if (!ready) return false;
     slot.loadFailCount = 0;
     slot.loadTimer = kReady;

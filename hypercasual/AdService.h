@@ -63,8 +63,8 @@ public:
     }
 
     // Settings (scene).
-    float emergencyNextButtonWaitTime = 5;  // seconds of an ad on screen before the emergency button shows
-    float checkLoadStateInterval = 1;       // seconds between two polls of the SDK for a loaded ad
+    float emergencyNextButtonWaitTime = 5;                // seconds of an ad on screen before the emergency button shows
+    float checkLoadStateInterval = 1;                     // seconds between two polls of the SDK for a loaded ad
     Engine::Ref<Engine::UI::Button> emergencyNextButton;  // none: made at start-up
 
     // Start-up, run and awaited by the hub's start-up task; ends once the SDK
@@ -135,7 +135,7 @@ private:
         AdFormat format;
         const char* name;       // "Interstitial" or "Rewarded": the log's and the error event's word for it
         const char* placement;  // "interstitial" or "rewarded": the revenue events' word for it
-        std::string id;    // read once from the keys object; empty: the slot is out of use
+        std::string id;         // read once from the keys object; empty: the slot is out of use
         int loadFailCount = 0;
         float loadTimer = 0;
         struct Subscriptions {

@@ -44,7 +44,7 @@ public:
     void Int(const char* name, int32_t& out) {
         if (const Json* v = Find(name)) {
             constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-            const bool fits = v->is_number_unsigned() ? v->get<uint64_t>() <= uint64_t(hi)
+            const bool fits = v->is_number_unsigned()  ? v->get<uint64_t>() <= uint64_t(hi)
                               : v->is_number_integer() ? v->get<int64_t>() >= lo && v->get<int64_t>() <= hi
                                                        : false;
             if (fits) out = static_cast<int32_t>(v->get<int64_t>());

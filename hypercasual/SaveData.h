@@ -19,12 +19,12 @@ struct SaveData {
     bool testGroupAssigned = false;
     bool reviewRequested = false;
     std::vector<std::string> testGroupValues;  // "<prefix>_<value>" per test index
-    float urpDpi = 0;  // dots per inch to render at
-    int32_t msaa = 1;  // 1, 2 or 4
-    int32_t interstitialCount = 0;  // interstitial attempts
-    int32_t rewardedCount = 0;      // rewarded attempts
-    int32_t bannerCount = 0;        // kept, never changed
-    std::string firstOpenTime;      // UTC creation time, in the device culture's general format
+    float urpDpi = 0;                          // dots per inch to render at
+    int32_t msaa = 1;                          // 1, 2 or 4
+    int32_t interstitialCount = 0;             // interstitial attempts
+    int32_t rewardedCount = 0;                 // rewarded attempts
+    int32_t bannerCount = 0;                   // kept, never changed
+    std::string firstOpenTime;                 // UTC creation time, in the device culture's general format
 
     SaveData() = default;
     explicit SaveData(float defaultUrpDpi) : urpDpi(defaultUrpDpi) { Verify(defaultUrpDpi); }

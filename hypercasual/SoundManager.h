@@ -119,16 +119,16 @@ public:
         bool Looping() const;
         Clip* GetClip() const { return clip; }
         std::optional<std::string> ClipName() const;
-        float BaseVolume() const { return baseVolume; }  // dB
-        float Volume() const { return volume; }          // dB, modifiers included
+        float BaseVolume() const { return baseVolume; }               // dB
+        float Volume() const { return volume; }                       // dB, modifiers included
         double EstimatedEndTime() const { return estimatedEndTime; }  // seconds of real time; kNever for loops
         Engine::AudioSource* Source() const { return source.Get(); }
 
         bool playRequested = false;
         bool actuallyStarted = false;
         float delay = 0;
-        float fadeSpeed = 0;     // dB per second
-        float fadedVolume = 0;   // dB, before modifiers
+        float fadeSpeed = 0;    // dB per second
+        float fadedVolume = 0;  // dB, before modifiers
         bool paused = false;
 
     private:

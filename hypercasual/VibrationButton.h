@@ -28,7 +28,7 @@ public:
     Engine::Ref<Engine::UI::RectTransform> root;  // scaled to 0 to hide the control
     Engine::Ref<Engine::UI::Button> button;
     Engine::Ref<Engine::UI::Image> iconImage;
-    std::string onSprite;   // sprite names in the icon's atlas
+    std::string onSprite;  // sprite names in the icon's atlas
     std::string offSprite;
     std::function<void(bool)> onChange;
     bool on = false;

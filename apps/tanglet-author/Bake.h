@@ -8,10 +8,10 @@
 namespace Tanglet::Author {
 
 struct BakeSettings {
-    float step = 0.02f;          // s per frame
-    float restSpeed = 0.01f;     // m/s: every body slower than this counts as at rest
-    float restHold = 1.0f;       // s the bodies must stay at rest
-    float maxSettle = 15.0f;     // s before giving up on rest
+    float step = 0.02f;       // s per frame
+    float restSpeed = 0.01f;  // m/s: every body slower than this counts as at rest
+    float restHold = 1.0f;    // s the bodies must stay at rest
+    float maxSettle = 15.0f;  // s before giving up on rest
 };
 
 // The level at a resource path ("Levels/Level_001"); false after logging.

@@ -105,9 +105,7 @@ DeviceVerdict CheckDevice(const std::string& device, int levels) {
 std::string EncodeDeviceVerdict(const DeviceVerdict& v) {
     nlohmann::json stuck = nlohmann::json::array();
     for (const DeviceVerdict::Stuck& s : v.stuck) stuck.push_back({s.index, s.level, s.why});
-    return nlohmann::json{{"device", v.device},   {"width", v.width},   {"height", v.height},
-                          {"cleared", v.cleared}, {"stuck", stuck},     {"gameSeconds", v.gameSeconds},
-                          {"problem", v.problem}}
+    return nlohmann::json{{"device", v.device}, {"width", v.width}, {"height", v.height}, {"cleared", v.cleared}, {"stuck", stuck}, {"gameSeconds", v.gameSeconds}, {"problem", v.problem}}
         .dump();
 }
 
@@ -178,10 +176,11 @@ bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
             for (const ValidationEntry& e : entries)
                 if (std::find(v->cleared.begin(), v->cleared.end(), LevelName(e.level)) == v->cleared.end())
                     missing.push_back(e.level);
-            fmt::print("devices: {:<12} {:>4}x{:<4} {:>2} of {} levels cleared by strokes through the input queue "
-                       "({:.0f} s of game time){}\n",
-                       v->device, v->width, v->height, levels - int(missing.size()), levels, v->gameSeconds,
-                       missing.empty() && v->stuck.empty() ? "" : ": FAIL");
+            fmt::print(
+                "devices: {:<12} {:>4}x{:<4} {:>2} of {} levels cleared by strokes through the input queue "
+                "({:.0f} s of game time){}\n",
+                v->device, v->width, v->height, levels - int(missing.size()), levels, v->gameSeconds,
+                missing.empty() && v->stuck.empty() ? "" : ": FAIL");
             for (const DeviceVerdict::Stuck& s : v->stuck) {
                 const auto entry = std::find_if(entries.begin(), entries.end(),
                                                 [&](const ValidationEntry& e) { return LevelName(e.level) == s.level; });

@@ -11,13 +11,13 @@ namespace Tanglet::Author {
 
 struct GameOptions {
     bool headless = false;
-    long frames = 300;         // headless: frames to run
+    long frames = 300;  // headless: frames to run
     std::string device = "phone";
-    std::string levelTable;    // "" : the A/B parameters' table
+    std::string levelTable;       // "" : the A/B parameters' table
     std::string materialSetting;  // "" : the A/B parameters' setting
-    std::string out;           // where S writes ("" : tools/levels/<level>.json)
-    bool edit = false;         // start in edit mode
-    std::string replay;        // input recording to feed back (headless runs)
+    std::string out;              // where S writes ("" : tools/levels/<level>.json)
+    bool edit = false;            // start in edit mode
+    std::string replay;           // input recording to feed back (headless runs)
 };
 
 int RunGame(const GameOptions& options);

@@ -328,8 +328,9 @@ void AddGenerateOptions(CommandLine& cl) {
     cl.Value("seed", "S", "generate: the seed the designs are drawn from (0 or more)")
         .Value("count", "N", "generate: levels to keep")
         .Value("gimmicks", "LIST", "generate: props the designs may use: hat,balloon,can,cape, all or none (default all)")
-        .Value("against", "TABLES", "generate: tables a new level must differ from (default: every table but the one "
-                                    "written)")
+        .Value("against", "TABLES",
+               "generate: tables a new level must differ from (default: every table but the one "
+               "written)")
         .Value("prefix", "NAME", "generate: level names NAME_001, NAME_002, ... (default Gen)")
         .Value("write-table", "NAME", "generate: also write the levels as the level table NAME in the assets")
         .Value("max-candidates", "N", "generate: give up after N candidates (default 50 per level, and 50)")

@@ -27,20 +27,20 @@ namespace Tanglet::Author {
 
 struct GenerateOptions {
     uint64_t seed = 1;
-    int count = 10;                    // levels to keep
-    Generator::Gimmicks gimmicks;      // props the designs may use
-    std::filesystem::path out;         // where the designs go
-    int jobs = 1;                      // worker processes
-    int orders = 20;                   // the validation's seeded orders per level
+    int count = 10;                // levels to keep
+    Generator::Gimmicks gimmicks;  // props the designs may use
+    std::filesystem::path out;     // where the designs go
+    int jobs = 1;                  // worker processes
+    int orders = 20;               // the validation's seeded orders per level
     // Tables whose levels a new one must differ from; empty: every table in
     // the assets but `table`.
     std::vector<std::string> against;
-    std::string prefix = "Gen";        // level names: Gen_001, Gen_002, ... in ramp order
+    std::string prefix = "Gen";  // level names: Gen_001, Gen_002, ... in ramp order
     // With a name: the kept levels are also written as baked templates under
     // <assets>/Levels/<table>/ and listed in <assets>/LevelTables/<table>.json.
-    std::string table;             // --write-table
-    int maxCandidates = 0;             // 0: 50 per level asked for, and 50 more
-    bool verbose = false;              // a line for every candidate decided
+    std::string table;      // --write-table
+    int maxCandidates = 0;  // 0: 50 per level asked for, and 50 more
+    bool verbose = false;   // a line for every candidate decided
 };
 
 // The command's options on the program's command line (--seed, --count,

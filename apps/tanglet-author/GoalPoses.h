@@ -18,8 +18,8 @@ constexpr float kMinGoalPoseDistance = 0.25f;
 
 struct GoalPose {
     struct Body {
-        std::string name;           // path below the puppet's root ("Chest/Head")
-        Engine::Vector3 position;   // level space, m
+        std::string name;          // path below the puppet's root ("Chest/Head")
+        Engine::Vector3 position;  // level space, m
     };
     std::vector<Body> bodies;
     bool Empty() const { return bodies.empty(); }

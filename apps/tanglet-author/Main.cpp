@@ -159,8 +159,9 @@ int main(int argc, char** argv) {
     CommandLine cl("tanglet-author", std::string("The game inside the authoring environment.\n") + kUsage);
     cl.SharedOptions()
         .Positionals("COMMAND ARGUMENT", 1, 2)
-        .Value("out", "FILE", "render, sheet: the PNG to write; play --headless: a screenshot of the last frame; "
-                              "save, game: the design file to write")
+        .Value("out", "FILE",
+               "render, sheet: the PNG to write; play --headless: a screenshot of the last frame; "
+               "save, game: the design file to write")
         .Value("table", "NAME", "game: the level table to play (default: the A/B test's)")
         .Flag("edit", "game: start in edit mode")
         .Value("replay", "FILE", "game --headless: feed the input events of FILE back at their frames")
@@ -176,9 +177,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = AssetsRootOf(cl);
     const std::vector<std::string> settingNames = AssetNames(root, "MaterialSettings");
     if (cl.HelpRequested()) {
-        cl.SetSummary(fmt::format("The game inside the authoring environment.\n{}\n\nlevel tables in {}: {}\n"
-                                  "material settings: {}",
-                                  kUsage, root.string(), Joined(AssetNames(root, "LevelTables")), Joined(settingNames)));
+        cl.SetSummary(fmt::format(
+            "The game inside the authoring environment.\n{}\n\nlevel tables in {}: {}\n"
+            "material settings: {}",
+            kUsage, root.string(), Joined(AssetNames(root, "LevelTables")), Joined(settingNames)));
         std::fputs(cl.Usage().c_str(), stdout);
         return 0;
     }

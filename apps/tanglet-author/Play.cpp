@@ -29,7 +29,7 @@ using namespace Engine;
 
 namespace {
 
-constexpr float kHeadlessStep = 0.02f;      // s per scripted frame
+constexpr float kHeadlessStep = 0.02f;  // s per scripted frame
 
 UI::Text& MakeLabel(Transform& canvas, const char* name, Vector2 anchor, float height, float fontSize) {
     auto* go = new GameObject(name, &canvas);

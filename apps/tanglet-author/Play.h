@@ -11,12 +11,12 @@
 namespace Tanglet::Author {
 
 struct PlayOptions {
-    std::string level;                     // resource path or "<table>:<index>"
+    std::string level;  // resource path or "<table>:<index>"
     bool headless = false;
-    long frames = 300;                     // headless: frames to run
+    long frames = 300;  // headless: frames to run
     std::string device = "phone";
     std::string materialSetting = "OutlinePink";
-    std::string screenshot;                // headless: PNG of the last frame ("" for none)
+    std::string screenshot;  // headless: PNG of the last frame ("" for none)
 };
 
 int Play(const PlayOptions& options);

@@ -24,9 +24,9 @@ using namespace Engine;
 
 namespace {
 
-constexpr float kStep = 0.02f;                          // s per frame
-constexpr int kMaxFramesToComplete = 600;               // 12 s
-constexpr int kFramesAfterComplete = 120;               // the cut pieces fade in 2 s
+constexpr float kStep = 0.02f;             // s per frame
+constexpr int kMaxFramesToComplete = 600;  // 12 s
+constexpr int kFramesAfterComplete = 120;  // the cut pieces fade in 2 s
 const Color kSheetBackground{0.90f, 0.89f, 0.88f, 1.0f};
 const Color kLabelBackground{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kInk{0.13f, 0.12f, 0.14f, 1.0f};
@@ -157,8 +157,7 @@ Bitmap Resample(const Bitmap& source, int width, int height) {
                     r += p.r, g += p.g, b += p.b, a += p.a;
                 }
             const uint64_t n = uint64_t((y1 - y0) * (x1 - x0));
-            out.SetPixel(x, y, {uint8_t((r + n / 2) / n), uint8_t((g + n / 2) / n), uint8_t((b + n / 2) / n),
-                                uint8_t((a + n / 2) / n)});
+            out.SetPixel(x, y, {uint8_t((r + n / 2) / n), uint8_t((g + n / 2) / n), uint8_t((b + n / 2) / n), uint8_t((a + n / 2) / n)});
         }
     }
     return out;
@@ -262,9 +261,7 @@ int WriteSheet(const std::string& table, const std::string& out, const ShotOptio
     const SheetLayout layout = SheetLayout::For(int(levels.size()), device.width, device.height);
     std::vector<TextBox> boxes;
     std::string name = table.starts_with("LevelTables/") ? table.substr(12) : table;
-    boxes.push_back({std::min(layout.Width(), device.width), SheetLayout::kTitleHeight, kSheetBackground,
-                     {{fmt::format("{}: {}, start and goal of each", name, Counted(int(levels.size()), "level", "levels")),
-                       24.0f, kInk}}});
+    boxes.push_back({std::min(layout.Width(), device.width), SheetLayout::kTitleHeight, kSheetBackground, {{fmt::format("{}: {}, start and goal of each", name, Counted(int(levels.size()), "level", "levels")), 24.0f, kInk}}});
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelShots& s = shots[i];
         TextBox box{layout.TileWidth(), SheetLayout::kLabelHeight, kLabelBackground, {}};

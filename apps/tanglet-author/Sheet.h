@@ -24,10 +24,10 @@ struct ShotOptions {
 
 struct LevelShots {
     Engine::Bitmap start, goal;  // the screen at render resolution; empty when not asked for
-    bool goalReached = false;   // the level completed before the goal picture
-    std::string name;           // the level's own name ("Level_001")
+    bool goalReached = false;    // the level completed before the goal picture
+    std::string name;            // the level's own name ("Level_001")
     int ropes = 0, surplus = 0;
-    std::string problem;        // why there are no pictures ("" when there are)
+    std::string problem;  // why there are no pictures ("" when there are)
 };
 
 // Opens its own headless screen in the current runtime.

@@ -17,8 +17,8 @@ struct SheetRect {
 struct SheetLayout {
     static constexpr int kMaxColumns = 5;
     static constexpr int kPoseHeight = 384;
-    static constexpr int kMargin = 12;       // around tiles
-    static constexpr int kGap = 6;           // between a tile's two pictures
+    static constexpr int kMargin = 12;  // around tiles
+    static constexpr int kGap = 6;      // between a tile's two pictures
     static constexpr int kLabelHeight = 56;
     static constexpr int kTitleHeight = 44;
 

@@ -26,7 +26,7 @@ using namespace Engine;
 namespace {
 
 constexpr const char* kScreen = "phone-small";  // the masks need shapes, not detail
-constexpr float kStep = 0.02f;  // s per frame, as in the trials
+constexpr float kStep = 0.02f;                  // s per frame, as in the trials
 const Color kBackground{1.0f, 0.0f, 1.0f, 1.0f};
 constexpr int kTolerance = 24;  // per channel, from the background: antialiased edges count half-way
 // The masks are compared in cells of this many pixels, about 0.09 m at the

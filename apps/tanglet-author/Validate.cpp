@@ -360,9 +360,10 @@ LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings&
             const auto lowest = std::min_element(c.overlaps.begin(), c.overlaps.end());
             v.silhouette = *lowest;
             if (!v.SilhouetteOk())
-                note(fmt::format("the goal picture does not show the winning pose: silhouettes overlap {:.2f} in order {}, "
-                                 "below {:.2f}",
-                                 v.silhouette, lowest - c.overlaps.begin(), kMinSilhouetteOverlap));
+                note(fmt::format(
+                    "the goal picture does not show the winning pose: silhouettes overlap {:.2f} in order {}, "
+                    "below {:.2f}",
+                    v.silhouette, lowest - c.overlaps.begin(), kMinSilhouetteOverlap));
         }
     }
 
@@ -406,8 +407,7 @@ namespace {
 float Millimetres(float metres) { return std::isfinite(metres) ? metres * 1000.0f : 1e9f; }
 
 nlohmann::json JointGapsJson(const JointGaps& g) {
-    return {{"widestMm", Millimetres(g.widest)}, {"widestAtRestMm", Millimetres(g.widestAtRest)},
-            {"joint", g.joint}, {"jointAtRest", g.jointAtRest}, {"ok", g.Ok()}};
+    return {{"widestMm", Millimetres(g.widest)}, {"widestAtRestMm", Millimetres(g.widestAtRest)}, {"joint", g.joint}, {"jointAtRest", g.jointAtRest}, {"ok", g.Ok()}};
 }
 
 JointGaps JointGapsFromJson(const nlohmann::json& j) {
@@ -614,7 +614,7 @@ int ValidateLevels(const std::vector<ValidationEntry>& entries, const ValidateSe
                 if (!v) {
                     v = LevelVerdict{};
                     v->level = entries[i].level;
-                    v->problem = outcome.failure.empty() ? "the worker process sent a garbled verdict"
+                    v->problem = outcome.failure.empty()  ? "the worker process sent a garbled verdict"
                                  : outcome.output.empty() ? outcome.failure
                                                           : outcome.failure + " (its output is above)";
                 }

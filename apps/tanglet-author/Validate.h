@@ -39,9 +39,9 @@ struct JointGaps {
     static constexpr float kPixel = 0.0038f;              // m
     static constexpr float kAtRestLimit = 1.0f * kPixel;  // while every body is still
     static constexpr float kAnyLimit = 2.0f * kPixel;     // at any moment
-    float widest = 0;        // m, at any step
-    float widestAtRest = 0;  // m, at steps where every body of the level is still
-    std::string joint;       // the object carrying the widest joint, and when
+    float widest = 0;                                     // m, at any step
+    float widestAtRest = 0;                               // m, at steps where every body of the level is still
+    std::string joint;                                    // the object carrying the widest joint, and when
     std::string jointAtRest;
     bool Ok() const { return widestAtRest <= kAtRestLimit && widest <= kAnyLimit; }
     // Why the level fails the check ("" when it passes).
@@ -51,21 +51,21 @@ struct JointGaps {
 struct LevelVerdict {
     std::string level;
     int ropes = 0, surplus = 0, kept = 0;
-    int props = 0;           // balloons, welds, watering cans, flower pots and cloths in the level
-    int crossings = 0;       // surplus ropes whose curve crosses another rope's on screen at the start
-    bool startOk = false;    // not complete at the first check
-    int ordersOk = 0;        // orders that completed in time
+    int props = 0;                               // balloons, welds, watering cans, flower pots and cloths in the level
+    int crossings = 0;                           // surplus ropes whose curve crosses another rope's on screen at the start
+    bool startOk = false;                        // not complete at the first check
+    int ordersOk = 0;                            // orders that completed in time
     float fastestSeconds = 0, worstSeconds = 0;  // completion after the last cut, over those orders
-    bool failOk = true;      // wrong cut reported once (or nothing to check)
-    bool deadlockOk = true;  // all ropes cut: deadlock (or nothing to check)
-    bool intactOk = true;    // never complete with a surplus rope intact
-    GoalPose goalPose;       // the first order's pose at rest; empty when it did not complete
-    JointGaps joints;        // over every trial
+    bool failOk = true;                          // wrong cut reported once (or nothing to check)
+    bool deadlockOk = true;                      // all ropes cut: deadlock (or nothing to check)
+    bool intactOk = true;                        // never complete with a surplus rope intact
+    GoalPose goalPose;                           // the first order's pose at rest; empty when it did not complete
+    JointGaps joints;                            // over every trial
     // The goal picture against the puppet at completion, intersection over
     // union of the two silhouettes: the lowest over the orders (-1: none drawn).
     float silhouette = -1.0f;
     double simulatedSeconds = 0;
-    std::string problem;     // the first thing that went wrong
+    std::string problem;  // the first thing that went wrong
 
     bool SilhouetteOk() const;
     bool Passed(int orders) const {

@@ -221,7 +221,8 @@ int WorkerPool::ProcessorCount() {
 
 int WorkerPool::Run(size_t count, int jobs, const Work& work, const Done& done) {
     // A worker that died leaves a task pipe without a reader: a failed write, not our end.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previous);

@@ -22,10 +22,10 @@ protected:
     void Update() override;
 
 private:
-    float _radius = 0.5f;              // world units
+    float _radius = 0.5f;  // world units
     float _degreesPerSecond = 180.0f;
     Engine::Vector3 _centre{0.0f};
-    float _angle = 0;                  // degrees
+    float _angle = 0;  // degrees
 };
 
 }  // namespace Tanglet::Demo

@@ -182,7 +182,7 @@ void BM_GameSteadyFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(FrameFingerprint(frame));
     };
     game.runtime->RunFrames(120, 1.0f / 60.0f);  // the goal image is made, the tutorial sweeps
-    for (int i = 0; i < 10; ++i) run();         // the submission's lists reach their size
+    for (int i = 0; i < 10; ++i) run();          // the submission's lists reach their size
     const uint64_t before = Bench::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {

@@ -42,19 +42,24 @@ void MakeTweens(Engine::TweenManager& tweens, int count, std::vector<Engine::Vec
         switch (i % 4) {
             case 0:
                 tweens.To([p] { return *p; }, [p](const Vector3& v) { *p = v; }, Vector3(1, 2, 3), duration)
-                    .SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutQuad).SetLink(link);
+                    .SetLoops(-1, LoopType::Yoyo)
+                    .SetEase(Ease::InOutQuad)
+                    .SetLink(link);
                 break;
             case 1:
                 tweens.To([c] { return *c; }, [c](const Color& v) { *c = v; }, Color::Red(), duration)
-                    .SetLoops(-1, LoopType::Yoyo).SetLink(link);
+                    .SetLoops(-1, LoopType::Yoyo)
+                    .SetLink(link);
                 break;
             case 2:
                 tweens.ToRotation([q] { return *q; }, [q](const Quaternion& v) { *q = v; }, Vector3(0, 90, 0), duration)
-                    .SetLoops(-1).SetLink(link);
+                    .SetLoops(-1)
+                    .SetLink(link);
                 break;
             default:
                 tweens.Punch([p] { return *p; }, [p](const Vector3& v) { *p = v; }, Vector3(0.1f), duration, 1, 1)
-                    .SetLoops(-1).SetLink(link, LinkBehaviour::PauseOnDisableRestartOnEnable);
+                    .SetLoops(-1)
+                    .SetLink(link, LinkBehaviour::PauseOnDisableRestartOnEnable);
                 break;
         }
     }

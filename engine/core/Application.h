@@ -37,7 +37,6 @@ enum class NetworkReachability : int32_t {
 const char* ToString(NetworkReachability reachability);
 
 
-
 // Everything an Application starts from. Empty optionals mean "ask the system".
 struct ApplicationSettings {
     std::string companyName = "Brindle";

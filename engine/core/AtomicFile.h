@@ -45,7 +45,8 @@ public:
     static FileResult WriteAllText(const std::filesystem::path& path, std::string_view text);
 
     // Whether a read goes through a symbolic link in the file's place.
-    enum class Links { Follow, Refuse };
+    enum class Links { Follow,
+                       Refuse };
 
     // Reads the whole file as raw bytes (no text decoding, no BOM handling).
     // Only a regular file is read: a folder, a named pipe or a device in its

@@ -47,14 +47,14 @@ public:
     void StopAllTasks();
 
     // Lifecycle, in the runtime's frame order.
-    virtual void Awake() {}        // once, when first active
+    virtual void Awake() {}  // once, when first active
     virtual void OnEnable() {}
     virtual void OnDisable() {}
-    virtual void Start() {}        // once, before the first update
+    virtual void Start() {}  // once, before the first update
     virtual void Update() {}
     virtual void FixedUpdate() {}  // every physics step
     virtual void LateUpdate() {}
-    virtual void OnDestroy() {}    // only if Awake ran
+    virtual void OnDestroy() {}  // only if Awake ran
     // Every physics step while another collider stays inside a trigger that
     // this object or the other one carries.
     virtual void OnTriggerStay(Component& /*otherCollider*/) {}
@@ -73,9 +73,9 @@ private:
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
-    bool _callbacksOn = false;  // OnEnable delivered without a matching OnDisable
+    bool _callbacksOn = false;       // OnEnable delivered without a matching OnDisable
     uint8_t _frameCallbacks = 0xFF;  // TypeInfo::frameCallbacks of the type
-    int _listIndex = -1;        // slot in the runtime's behaviour list
+    int _listIndex = -1;             // slot in the runtime's behaviour list
 };
 
 }  // namespace Engine

@@ -35,12 +35,30 @@ struct LanguageSeparators {
     Separators separators;
 };
 constexpr LanguageSeparators kLanguages[] = {
-    {"de", kCommaPoint}, {"es", kCommaPoint}, {"it", kCommaPoint}, {"pt", kCommaPoint},
-    {"nl", kCommaPoint}, {"tr", kCommaPoint}, {"id", kCommaPoint}, {"da", kCommaPoint},
-    {"el", kCommaPoint}, {"ro", kCommaPoint}, {"vi", kCommaPoint}, {"hr", kCommaPoint},
-    {"fr", kCommaSpace}, {"ru", kCommaSpace}, {"pl", kCommaSpace}, {"cs", kCommaSpace},
-    {"sv", kCommaSpace}, {"fi", kCommaSpace}, {"nb", kCommaSpace}, {"no", kCommaSpace},
-    {"uk", kCommaSpace}, {"hu", kCommaSpace}, {"sk", kCommaSpace}, {"bg", kCommaSpace},
+    {"de", kCommaPoint},
+    {"es", kCommaPoint},
+    {"it", kCommaPoint},
+    {"pt", kCommaPoint},
+    {"nl", kCommaPoint},
+    {"tr", kCommaPoint},
+    {"id", kCommaPoint},
+    {"da", kCommaPoint},
+    {"el", kCommaPoint},
+    {"ro", kCommaPoint},
+    {"vi", kCommaPoint},
+    {"hr", kCommaPoint},
+    {"fr", kCommaSpace},
+    {"ru", kCommaSpace},
+    {"pl", kCommaSpace},
+    {"cs", kCommaSpace},
+    {"sv", kCommaSpace},
+    {"fi", kCommaSpace},
+    {"nb", kCommaSpace},
+    {"no", kCommaSpace},
+    {"uk", kCommaSpace},
+    {"hu", kCommaSpace},
+    {"sk", kCommaSpace},
+    {"bg", kCommaSpace},
 };
 
 struct RegionSeparators {
@@ -50,8 +68,11 @@ struct RegionSeparators {
 };
 // Regions that write numbers unlike the rest of their language.
 constexpr RegionSeparators kRegions[] = {
-    {"de", "ch", kPointApostrophe}, {"it", "ch", kPointApostrophe}, {"es", "mx", kPointComma},
-    {"es", "us", kPointComma},      {"fr", "ch", {",", "\xE2\x80\xAF"}},
+    {"de", "ch", kPointApostrophe},
+    {"it", "ch", kPointApostrophe},
+    {"es", "mx", kPointComma},
+    {"es", "us", kPointComma},
+    {"fr", "ch", {",", "\xE2\x80\xAF"}},
 };
 
 Separators SeparatorsFor(const std::string& language, const std::string& region) {

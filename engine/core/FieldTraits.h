@@ -102,11 +102,11 @@ struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_
             // Never narrowed: 4294967297 is no int 1.
             const bool fits = v.is_number_unsigned()
                                   ? v.template get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<V>::max())
-                                  : std::is_signed_v<V> ? v.template get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<V>::min()) &&
-                                                              v.template get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<V>::max())
-                                                        : v.template get<int64_t>() >= 0 &&
-                                                              static_cast<uint64_t>(v.template get<int64_t>()) <=
-                                                                  static_cast<uint64_t>(std::numeric_limits<V>::max());
+                              : std::is_signed_v<V> ? v.template get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<V>::min()) &&
+                                                          v.template get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<V>::max())
+                                                    : v.template get<int64_t>() >= 0 &&
+                                                          static_cast<uint64_t>(v.template get<int64_t>()) <=
+                                                              static_cast<uint64_t>(std::numeric_limits<V>::max());
             if (!fits) {
                 ctx.Fail(path, v.dump() + " is outside the range of this field (" + std::to_string(std::numeric_limits<V>::min()) +
                                    " to " + std::to_string(std::numeric_limits<V>::max()) + ")");
@@ -140,7 +140,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Load(const Json& v, E& out, LoadContext& ctx, const std::string& path) {
         U u{};
         if (!FieldTraits<U>::Load(v, u, ctx, path)) return false;
-        if constexpr (requires(E* e) { TangletStoredEnumValues(e); }) {
+        if constexpr (requires(E * e) { TangletStoredEnumValues(e); }) {
             constexpr auto values = TangletStoredEnumValues(static_cast<E*>(nullptr));
             bool known = false;
             std::string choices;
@@ -224,7 +224,8 @@ struct FieldTraits<std::vector<V>> {
 
 // Plain records: any struct with a DeclareFields template.
 template <class R>
-concept Record = requires(FieldList<R>& f) { R::template DeclareFields<R>(f); } && !std::is_base_of_v<Object, R>;
+concept Record = requires(FieldList<R>& f) { R::template DeclareFields<R>(f); }
+&&!std::is_base_of_v<Object, R>;
 
 template <class R>
 const TypeInfo& RecordType() {
@@ -359,10 +360,10 @@ void DeclareAll(TypeInfo& info) {
 // Whether T takes the callback straight from Component (the member pointer
 // still has Component's class). An override that this scope cannot see (a
 // protected one) counts as an override.
-#define TANGLET_INHERITS_CALLBACK(Name)                                                                    \
-    template <class T, class = void>                                                                     \
-    struct Inherits##Name : std::false_type {};                                                          \
-    template <class T>                                                                                   \
+#define TANGLET_INHERITS_CALLBACK(Name)                                                                   \
+    template <class T, class = void>                                                                      \
+    struct Inherits##Name : std::false_type {};                                                           \
+    template <class T>                                                                                    \
     struct Inherits##Name<T, std::enable_if_t<std::is_same_v<decltype(&T::Name), void (Component::*)()>>> \
         : std::true_type {};
 TANGLET_INHERITS_CALLBACK(FixedUpdate)

@@ -14,7 +14,10 @@
 
 namespace Engine {
 
-enum class LogLevel : int32_t { Information = 0, Warning = 1, Error = 2, Exception = 3 };
+enum class LogLevel : int32_t { Information = 0,
+                                Warning = 1,
+                                Error = 2,
+                                Exception = 3 };
 
 const char* ToString(LogLevel level);
 

@@ -107,7 +107,7 @@ Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal);
 
 float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);          // t clamped to 0..1
+float Lerp(float a, float b, float t);  // t clamped to 0..1
 float LerpUnclamped(float a, float b, float t);
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
 float InverseLerp(float a, float b, float v);

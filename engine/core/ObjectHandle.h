@@ -11,7 +11,7 @@ namespace Engine {
 class Object;
 
 struct ObjectHandle {
-    uint32_t index = 0;       // 0 is the none handle
+    uint32_t index = 0;  // 0 is the none handle
     uint32_t generation = 0;
 
     bool IsNone() const { return index == 0; }

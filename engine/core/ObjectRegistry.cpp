@@ -41,8 +41,10 @@ namespace {
 // Off the owner thread the log is no place to write to either (it has no lock);
 // stderr is. A debug build stops at once, so the fault shows where it is made.
 void ReportForeignThread(const char* what) {
-    std::fprintf(stderr, "[Error] ObjectRegistry: %s from a thread other than the main thread; "
-                         "workers make data, engine objects are made on the main thread\n", what);
+    std::fprintf(stderr,
+                 "[Error] ObjectRegistry: %s from a thread other than the main thread; "
+                 "workers make data, engine objects are made on the main thread\n",
+                 what);
 #ifndef NDEBUG
     std::fflush(stderr);
     std::abort();

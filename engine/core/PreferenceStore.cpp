@@ -325,9 +325,10 @@ void PreferenceStore::MoveAside(std::string_view label, const std::string& what)
     if (::rename(_file.c_str(), aside.c_str()) != 0) {
         const std::string reason = std::generic_category().message(errno);
         _keepOldFile = true;
-        Log::Error("PreferenceStore: {} {}. It could not be moved aside ({}), so it is kept and nothing will be "
-                   "saved over it; starting with an empty store.",
-                   _file.string(), what, reason);
+        Log::Error(
+            "PreferenceStore: {} {}. It could not be moved aside ({}), so it is kept and nothing will be "
+            "saved over it; starting with an empty store.",
+            _file.string(), what, reason);
         return;
     }
     Log::Error("PreferenceStore: {} {}. Moved it aside to {}; starting with an empty store.", _file.string(), what, aside);

@@ -16,25 +16,25 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeInfo.h"
 
-#define TANGLET_COMPONENT(T)                                          \
-public:                                                              \
-    static const ::Engine::TypeInfo& StaticType();                  \
+#define TANGLET_COMPONENT(T)                                                 \
+public:                                                                      \
+    static const ::Engine::TypeInfo& StaticType();                           \
     const ::Engine::TypeInfo& Type() const override { return StaticType(); } \
-                                                                     \
+                                                                             \
 private:
 
 #define TANGLET_DATA_ASSET(T) TANGLET_COMPONENT(T)
 
-#define TANGLET_REGISTER_COMPONENT(T)                                                        \
-    const ::Engine::TypeInfo& T::StaticType() {                                              \
+#define TANGLET_REGISTER_COMPONENT(T)                                                           \
+    const ::Engine::TypeInfo& T::StaticType() {                                                 \
         static const ::Engine::TypeInfo& info = ::Engine::Detail::RegisterComponentType<T>(#T); \
-        return info;                                                                         \
-    }                                                                                        \
+        return info;                                                                            \
+    }                                                                                           \
     [[maybe_unused]] static const ::Engine::TypeInfo& tangletRegistered##T = T::StaticType();
 
-#define TANGLET_REGISTER_DATA_ASSET(T)                                                       \
-    const ::Engine::TypeInfo& T::StaticType() {                                              \
+#define TANGLET_REGISTER_DATA_ASSET(T)                                                          \
+    const ::Engine::TypeInfo& T::StaticType() {                                                 \
         static const ::Engine::TypeInfo& info = ::Engine::Detail::RegisterDataAssetType<T>(#T); \
-        return info;                                                                         \
-    }                                                                                        \
+        return info;                                                                            \
+    }                                                                                           \
     [[maybe_unused]] static const ::Engine::TypeInfo& tangletRegistered##T = T::StaticType();

@@ -64,8 +64,9 @@ Runtime::~Runtime() {
 
 Runtime& Runtime::Current() {
     if (!g_current)
-        Log::Fatal("Runtime::Current: there is no runtime; make an Engine::Runtime before using objects, "
-                   "systems or resources");
+        Log::Fatal(
+            "Runtime::Current: there is no runtime; make an Engine::Runtime before using objects, "
+            "systems or resources");
     return *g_current;
 }
 
@@ -128,9 +129,10 @@ void Runtime::SetDefaultMakerUntyped(std::type_index type, DefaultMaker make) {
 }
 
 void Runtime::FailNoSystem(const std::type_info& type) {
-    Log::Fatal(fmt::format("Runtime::System: nothing implements {} in this runtime; install an implementation first "
-                           "(Runtime::Install)",
-                           Log::TypeName(type)));
+    Log::Fatal(fmt::format(
+        "Runtime::System: nothing implements {} in this runtime; install an implementation first "
+        "(Runtime::Install)",
+        Log::TypeName(type)));
 }
 
 template <class F>
@@ -154,18 +156,18 @@ void Runtime::Frame(float unscaledDelta) {
     }
     ++c.frameCount;
 
-    ForEachSystem([&](EngineSystem& s) { s.PollEvents(); });                       // 1
-    RunFixedSteps();                                                 // 2
-    RunStarts();                                                     // 3
-    ForEachBehaviour(&Component::Update, kUpdatePass);               // 4
-    _assets->DeliverCompletions();                                   // 5
+    ForEachSystem([&](EngineSystem& s) { s.PollEvents(); });  // 1
+    RunFixedSteps();                                          // 2
+    RunStarts();                                              // 3
+    ForEachBehaviour(&Component::Update, kUpdatePass);        // 4
+    _assets->DeliverCompletions();                            // 5
     for (auto& p : std::exchange(_posted, {})) p();
     _tasks->ResumeFrame(c.frameCount, c.time, c.realtimeSinceStartup);
     ForEachSystem([&](EngineSystem& s) { s.AdvanceTweens(c.deltaTime, c.unscaledDeltaTime); });  // 6
-    ForEachBehaviour(&Component::LateUpdate, kLateUpdatePass);       // 7
-    ForEachSystem([&](EngineSystem& s) { s.Render(); });                            // 8
-    _tasks->ResumeEndOfFrame();                                      // 9
-    ProcessDestroyQueue();                                           // 10
+    ForEachBehaviour(&Component::LateUpdate, kLateUpdatePass);                                   // 7
+    ForEachSystem([&](EngineSystem& s) { s.Render(); });                                         // 8
+    _tasks->ResumeEndOfFrame();                                                                  // 9
+    ProcessDestroyQueue();                                                                       // 10
     for (auto& [scene, done] : std::exchange(_sceneUnloads, {})) {
         RemoveScene(scene);
         done();

@@ -126,11 +126,12 @@ public:
     template <class T>
     static void SetDefaultMaker(std::function<std::unique_ptr<T>()> make) {
         SetDefaultMakerUntyped(typeid(T), make ? DefaultMaker([make = std::move(make)](Runtime& r) {
-            std::unique_ptr<T> made = make();
-            if (!made) return false;
-            r.Install<T>(std::move(made));
-            return true;
-        }) : DefaultMaker());
+                                   std::unique_ptr<T> made = make();
+                                   if (!made) return false;
+                                   r.Install<T>(std::move(made));
+                                   return true;
+                               })
+                                               : DefaultMaker());
     }
 
     Clock& GetClock() { return _clock; }
@@ -163,8 +164,8 @@ private:
     struct SystemSlot {
         std::type_index type;
         std::shared_ptr<void> object;
-        void* asRequested;     // the object as the T it was installed for
-        EngineSystem* hooks;   // null when it takes no part in the frame
+        void* asRequested;    // the object as the T it was installed for
+        EngineSystem* hooks;  // null when it takes no part in the frame
     };
     using DefaultMaker = std::function<bool(Runtime&)>;
     void InstallSlot(std::type_index type, std::shared_ptr<void> object, void* asRequested, EngineSystem* hooks);
@@ -192,7 +193,7 @@ private:
 
     std::vector<Component*> _behaviours;  // enabled, active; nullptr where removed
     bool _behavioursDirty = false;
-    uint64_t _behaviourChanges = 0;       // grows with every addition, removal and compaction
+    uint64_t _behaviourChanges = 0;  // grows with every addition, removal and compaction
     // Per callback (FixedUpdate, Update, LateUpdate): the slots in
     // _behaviours of the components whose type overrides it.
     struct BehaviourPass {

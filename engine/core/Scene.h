@@ -59,7 +59,8 @@ private:
     std::vector<std::function<void()>> _callbacks;
 };
 
-enum class LoadSceneMode : int32_t { Single = 0, Additive = 1 };
+enum class LoadSceneMode : int32_t { Single = 0,
+                                     Additive = 1 };
 
 class SceneManager {
 public:

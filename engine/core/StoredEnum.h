@@ -10,8 +10,8 @@
 
 #include <array>
 
-#define TANGLET_STORED_ENUM(E, ...)                                    \
-    [[maybe_unused]] constexpr auto TangletStoredEnumValues(E*) {      \
-        using enum E;                                                  \
-        return std::array{__VA_ARGS__};                                \
+#define TANGLET_STORED_ENUM(E, ...)                               \
+    [[maybe_unused]] constexpr auto TangletStoredEnumValues(E*) { \
+        using enum E;                                             \
+        return std::array{__VA_ARGS__};                           \
     }

@@ -17,7 +17,7 @@ struct Clock;
 
 class TaskScheduler {
 public:
-    TaskScheduler();  // becomes the current scheduler when there is none
+    TaskScheduler();   // becomes the current scheduler when there is none
     ~TaskScheduler();  // ends every task that is still running
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;
@@ -67,7 +67,13 @@ public:
     ObjectHandle OwnerOf(Task::Handle coroutine) const;
 
 private:
-    enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, GameTime, RealTime, Polled, Task };
+    enum class WaitKind : uint8_t { None,
+                                    NextFrame,
+                                    EndOfFrame,
+                                    GameTime,
+                                    RealTime,
+                                    Polled,
+                                    Task };
     struct Slot {
         Task::Handle coroutine;
         ObjectHandle owner;
@@ -78,7 +84,7 @@ private:
         bool stopRequested = false;  // end at the next wait
         uint64_t waitSerial = 0;     // order in which waits began
         uint64_t waitFrame = 0;
-        double target = 0;           // seconds, game or real time
+        double target = 0;  // seconds, game or real time
         const void* pollContext = nullptr;
         PollFunction poll = nullptr;
         TaskHandle awaited;

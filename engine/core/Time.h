@@ -14,10 +14,10 @@ struct Clock {
     float deltaTime = 0;          // scaled, capped
     float unscaledDeltaTime = 0;  // not capped
     float timeScale = 1;
-    double time = 0;              // game time: sum of scaled deltas
+    double time = 0;  // game time: sum of scaled deltas
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;
-    double fixedTime = 0;         // game time reached by physics steps
+    double fixedTime = 0;  // game time reached by physics steps
     uint64_t frameCount = 0;
     bool inFixedStep = false;
     int targetFrameRate = -1;

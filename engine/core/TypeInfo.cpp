@@ -39,10 +39,11 @@ TypeInfo& TypeRegistry::Add(std::string name, const std::type_info& cppType) {
         t->name = std::move(name);
         t->cppType = &cppType;
     } else if (!t->cppType || *t->cppType != cppType) {
-        Log::Fatal(fmt::format("TypeRegistry: the type name \"{}\" is registered for both {} and {}; scene and "
-                               "template files name types by class name alone, so rename one of them",
-                               name, t->cppType ? Log::TypeName(*t->cppType) : std::string("an unknown type"),
-                               Log::TypeName(cppType)));
+        Log::Fatal(fmt::format(
+            "TypeRegistry: the type name \"{}\" is registered for both {} and {}; scene and "
+            "template files name types by class name alone, so rename one of them",
+            name, t->cppType ? Log::TypeName(*t->cppType) : std::string("an unknown type"),
+            Log::TypeName(cppType)));
     }
     return *t;
 }

@@ -69,11 +69,11 @@ private:
 
     PhysicsSystem* _system = nullptr;
     ShapeId _shape;
-    BodyId _shapeBody;            // the body the shape was made on
-    Ref<Rigidbody> _attached;     // the body the shape rides on
-    uint64_t _syncedChange = 0;   // transform change count a static shape has seen
-    int _layer = -1;              // the layer the shape carries
-    Vector3 _scale{1.0f};         // the world scale the geometry was built with
+    BodyId _shapeBody;           // the body the shape was made on
+    Ref<Rigidbody> _attached;    // the body the shape rides on
+    uint64_t _syncedChange = 0;  // transform change count a static shape has seen
+    int _layer = -1;             // the layer the shape carries
+    Vector3 _scale{1.0f};        // the world scale the geometry was built with
 };
 
 }  // namespace Engine

@@ -11,7 +11,8 @@
 namespace Engine {
 
 // How the angular drives act (stored; the simulation drives x and yz).
-enum class RotationDriveMode : int32_t { XYAndZ = 0, Slerp = 1 };
+enum class RotationDriveMode : int32_t { XYAndZ = 0,
+                                         Slerp = 1 };
 TANGLET_STORED_ENUM(RotationDriveMode, XYAndZ, Slerp)
 
 class ConfigurableJoint : public Joint {

@@ -22,11 +22,11 @@ inline constexpr float PhysicsInfinity = std::numeric_limits<float>::infinity();
 template <class Self> class FieldList;
 
 struct JointDef {
-    BodyId body;                                       // owner; none: world frame at owner pose
-    Vector3 ownerPosition{0.0f};                       // used while body is none
+    BodyId body;                  // owner; none: world frame at owner pose
+    Vector3 ownerPosition{0.0f};  // used while body is none
     Quaternion ownerRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 anchor{0.0f};                              // owner local, m
-    BodyId connectedBody;                              // none: the world
+    Vector3 anchor{0.0f};  // owner local, m
+    BodyId connectedBody;  // none: the world
     // When set, the connected anchor is taken from the anchor's present world
     // position at creation; else `connectedAnchor` (connected body local, or
     // world when connectedBody is none).
@@ -38,12 +38,12 @@ struct JointDef {
     bool useRestPose = false;
     Vector3 restPosition{0.0f};
     Quaternion restRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    float breakForce = PhysicsInfinity;                // N; the joint breaks past it
-    float breakTorque = PhysicsInfinity;               // N*m; stored
-    bool enableCollision = false;                      // between the two jointed bodies
-    bool enablePreprocessing = true;                   // stored
-    float massScale = 1.0f;                            // stored
-    float connectedMassScale = 1.0f;                   // stored
+    float breakForce = PhysicsInfinity;   // N; the joint breaks past it
+    float breakTorque = PhysicsInfinity;  // N*m; stored
+    bool enableCollision = false;         // between the two jointed bodies
+    bool enablePreprocessing = true;      // stored
+    float massScale = 1.0f;               // stored
+    float connectedMassScale = 1.0f;      // stored
     uint64_t userData = 0;
 };
 
@@ -53,11 +53,11 @@ struct JointDef {
 // damper both 0, it exerts nothing.
 struct SpringJointDef : JointDef {
     SpringJointDef() { autoConfigureConnectedAnchor = false; }
-    float spring = 10.0f;        // N/m
-    float damper = 0.2f;         // N*s/m
-    float minDistance = 0.0f;    // m
-    float maxDistance = 0.0f;    // m
-    float tolerance = 0.025f;    // m; stored
+    float spring = 10.0f;      // N/m
+    float damper = 0.2f;       // N*s/m
+    float minDistance = 0.0f;  // m
+    float maxDistance = 0.0f;  // m
+    float tolerance = 0.025f;  // m; stored
 };
 
 // Welds the owner to the connected side in their present relative pose. A
@@ -68,11 +68,11 @@ struct FixedJointDef : JointDef {
 };
 
 struct JointDrive {
-    float positionSpring = 0.0f;                    // N*m/rad toward the target rotation
-    float positionDamper = 0.0f;                    // N*m*s/rad
+    float positionSpring = 0.0f;  // N*m/rad toward the target rotation
+    float positionDamper = 0.0f;  // N*m*s/rad
     // Stored. The largest float rather than infinity, so that it survives JSON.
     float maximumForce = std::numeric_limits<float>::max();
-    bool useAcceleration = false;                   // stored
+    bool useAcceleration = false;  // stored
 
     template <class Self> static void DeclareFields(FieldList<Self>& f) {
         f("positionSpring", &JointDrive::positionSpring);
@@ -83,18 +83,18 @@ struct JointDrive {
 };
 
 struct ConfigurableJointDef : JointDef {
-    Vector3 axis{1.0f, 0.0f, 0.0f};                 // joint x, owner local
-    Vector3 secondaryAxis{0.0f, 1.0f, 0.0f};        // joint y (made orthogonal to x); z = x cross y
+    Vector3 axis{1.0f, 0.0f, 0.0f};           // joint x, owner local
+    Vector3 secondaryAxis{0.0f, 1.0f, 0.0f};  // joint y (made orthogonal to x); z = x cross y
     JointMotion xMotion = JointMotion::Free;
     JointMotion yMotion = JointMotion::Free;
     JointMotion zMotion = JointMotion::Free;
-    float linearLimit = 0.0f;                       // m, for Limited linear axes (symmetric)
+    float linearLimit = 0.0f;  // m, for Limited linear axes (symmetric)
     JointMotion angularXMotion = JointMotion::Free;
     JointMotion angularYMotion = JointMotion::Free;
     JointMotion angularZMotion = JointMotion::Free;
-    float lowAngularXLimit = 0.0f;                  // degrees
+    float lowAngularXLimit = 0.0f;  // degrees
     float highAngularXLimit = 0.0f;
-    float angularYLimit = 0.0f;                     // degrees, symmetric
+    float angularYLimit = 0.0f;  // degrees, symmetric
     float angularZLimit = 0.0f;
     JointDrive angularXDrive;
     JointDrive angularYZDrive;
@@ -108,16 +108,16 @@ struct ConfigurableJointDef : JointDef {
 };
 
 struct CharacterJointDef : JointDef {
-    Vector3 axis{1.0f, 0.0f, 0.0f};                 // twist axis, owner local
-    Vector3 swingAxis{0.0f, 1.0f, 0.0f};            // swing 1 turns about it; swing 2 about axis x swingAxis
-    float lowTwistLimit = -20.0f;                   // degrees
+    Vector3 axis{1.0f, 0.0f, 0.0f};       // twist axis, owner local
+    Vector3 swingAxis{0.0f, 1.0f, 0.0f};  // swing 1 turns about it; swing 2 about axis x swingAxis
+    float lowTwistLimit = -20.0f;         // degrees
     float highTwistLimit = 70.0f;
-    float swing1Limit = 40.0f;                      // degrees, symmetric
+    float swing1Limit = 40.0f;  // degrees, symmetric
     float swing2Limit = 40.0f;
     // Projection (PhysicsWorld.h) in position and rotation, as above.
     bool enableProjection = false;
-    float projectionDistance = 0.1f;                // m
-    float projectionAngle = 180.0f;                 // degrees
+    float projectionDistance = 0.1f;  // m
+    float projectionAngle = 180.0f;   // degrees
 };
 
 }  // namespace Engine

@@ -10,7 +10,10 @@
 
 namespace Engine {
 
-enum class PhysicMaterialCombine : int32_t { Average = 0, Minimum = 1, Multiply = 2, Maximum = 3 };
+enum class PhysicMaterialCombine : int32_t { Average = 0,
+                                             Minimum = 1,
+                                             Multiply = 2,
+                                             Maximum = 3 };
 TANGLET_STORED_ENUM(PhysicMaterialCombine, Average, Minimum, Multiply, Maximum)
 
 class PhysicMaterial final : public DataAsset {
@@ -26,9 +29,9 @@ public:
         f("bounceCombine", &PhysicMaterial::bounceCombine);
     }
 
-    float dynamicFriction = 0.6f;  // >= 0
-    float staticFriction = 0.6f;   // >= 0, stored
-    float bounciness = 0.0f;       // 0..1
+    float dynamicFriction = 0.6f;                                            // >= 0
+    float staticFriction = 0.6f;                                             // >= 0, stored
+    float bounciness = 0.0f;                                                 // 0..1
     PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;  // stored; pairs average
     PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;    // stored; pairs average
 };

@@ -19,7 +19,8 @@ namespace Physics {
 inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);
 inline constexpr uint32_t kAllLayers = ~0u;
 
-enum class QueryTriggerInteraction : int32_t { Ignore = 0, Collide = 1 };
+enum class QueryTriggerInteraction : int32_t { Ignore = 0,
+                                               Collide = 1 };
 
 struct RaycastHit {
     Vector3 point{0.0f};   // world, m

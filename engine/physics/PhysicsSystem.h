@@ -115,10 +115,10 @@ private:
         MaterialId id;
     };
     std::vector<MaterialEntry> _materials;
-    std::vector<Collider*> _shapeOwners;  // by shape handle - 1
-    std::vector<Rigidbody*> _written;  // scratch
+    std::vector<Collider*> _shapeOwners;                               // by shape handle - 1
+    std::vector<Rigidbody*> _written;                                  // scratch
     std::vector<std::pair<ObjectHandle, ObjectHandle>> _triggerPairs;  // scratch
-    std::vector<ObjectHandle> _receivers;                               // scratch
+    std::vector<ObjectHandle> _receivers;                              // scratch
 };
 
 }  // namespace Engine

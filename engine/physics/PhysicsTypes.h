@@ -11,11 +11,11 @@
 
 namespace Engine {
 
-#define TANGLET_PHYSICS_HANDLE(Name)                                      \
-    struct Name {                                                         \
-        uint32_t value = 0;                                               \
-        constexpr bool IsValid() const { return value != 0; }             \
-        constexpr explicit operator bool() const { return value != 0; }   \
+#define TANGLET_PHYSICS_HANDLE(Name)                                           \
+    struct Name {                                                              \
+        uint32_t value = 0;                                                    \
+        constexpr bool IsValid() const { return value != 0; }                  \
+        constexpr explicit operator bool() const { return value != 0; }        \
         friend constexpr auto operator<=>(const Name&, const Name&) = default; \
     }
 
@@ -27,7 +27,9 @@ TANGLET_PHYSICS_HANDLE(MaterialId);
 
 #undef TANGLET_PHYSICS_HANDLE
 
-enum class ShapeType : int32_t { Sphere = 0, Box = 1, Capsule = 2 };
+enum class ShapeType : int32_t { Sphere = 0,
+                                 Box = 1,
+                                 Capsule = 2 };
 
 // How AddForce interprets its vector (the engine's usual four modes).
 enum class ForceMode : int32_t {
@@ -37,13 +39,19 @@ enum class ForceMode : int32_t {
     VelocityChange = 3,  // m/s, independent of mass
 };
 
-enum class JointKind : int32_t { Spring = 0, Fixed = 1, Configurable = 2, Character = 3 };
+enum class JointKind : int32_t { Spring = 0,
+                                 Fixed = 1,
+                                 Configurable = 2,
+                                 Character = 3 };
 
 // Degrees of freedom of a configurable joint axis.
-enum class JointMotion : int32_t { Locked = 0, Limited = 1, Free = 2 };
+enum class JointMotion : int32_t { Locked = 0,
+                                   Limited = 1,
+                                   Free = 2 };
 TANGLET_STORED_ENUM(JointMotion, Locked, Limited, Free)
 
-enum class JointProjectionMode : int32_t { None = 0, PositionAndRotation = 1 };
+enum class JointProjectionMode : int32_t { None = 0,
+                                           PositionAndRotation = 1 };
 TANGLET_STORED_ENUM(JointProjectionMode, None, PositionAndRotation)
 
 struct Pose {
@@ -57,8 +65,8 @@ struct RaycastHit {
     Vector3 normal{0.0f};  // world, unit, facing the ray
     float distance = 0;    // m from the ray origin
     ShapeId shape;
-    BodyId body;           // none for a static collider
-    uint64_t userData = 0; // the shape's user data
+    BodyId body;            // none for a static collider
+    uint64_t userData = 0;  // the shape's user data
 };
 
 // One trigger shape that another shape stays inside for a whole step.

@@ -29,8 +29,8 @@ struct WorldDef {
     // sweeps alone, after the ropes and contacts, and close what those left
     // open: with joints at 28 and ropes at 10 the joints on that chain stay
     // within about 1 mm (joints at 24: 1.4 mm; ropes at 20 too: 1.6 mm).
-    int jointIterations = 28;             // fixed, configurable, character
-    int ropeIterations = 10;              // spring joints
+    int jointIterations = 28;  // fixed, configurable, character
+    int ropeIterations = 10;   // spring joints
     // The solver stops sweeping once the squared impulse change of a sweep
     // falls below this (N^2 s^2): a settled scene needs only a few sweeps.
     // Some larger values left fallen puppets with joints open by over 1 cm.
@@ -94,7 +94,7 @@ public:
     virtual void SetPose(BodyId id, const Vector3& position, const Quaternion& rotation) = 0;
     // Moves a kinematic body to this pose over the next step, pushing what it meets.
     virtual void MoveKinematic(BodyId id, const Vector3& position, const Quaternion& rotation) = 0;
-    virtual Vector3 GetLinearVelocity(BodyId id) const = 0;   // m/s
+    virtual Vector3 GetLinearVelocity(BodyId id) const = 0;  // m/s
     virtual void SetLinearVelocity(BodyId id, const Vector3& velocity) = 0;
     virtual Vector3 GetAngularVelocity(BodyId id) const = 0;  // rad/s
     virtual void SetAngularVelocity(BodyId id, const Vector3& velocity) = 0;

@@ -19,17 +19,17 @@ struct MaterialDef {
 // static shape (no body) they are the object's world pose.
 struct ShapeDef {
     ShapeType type = ShapeType::Box;
-    Vector3 center{0.0f};          // local, m (before scale)
-    float radius = 0.5f;           // sphere and capsule, m
-    Vector3 size{1.0f};            // box, full extents, m
-    float height = 2.0f;           // capsule, total height along local y, m (at least 2 * radius)
-    Vector3 scale{1.0f};           // the object's world scale
+    Vector3 center{0.0f};  // local, m (before scale)
+    float radius = 0.5f;   // sphere and capsule, m
+    Vector3 size{1.0f};    // box, full extents, m
+    float height = 2.0f;   // capsule, total height along local y, m (at least 2 * radius)
+    Vector3 scale{1.0f};   // the object's world scale
     Vector3 position{0.0f};
     Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool isTrigger = false;        // reports overlaps instead of colliding
+    bool isTrigger = false;  // reports overlaps instead of colliding
     bool enabled = true;
-    MaterialId material;           // none: MaterialDef defaults
-    uint32_t layer = 0;            // 0..31, tested against raycast layer masks
+    MaterialId material;  // none: MaterialDef defaults
+    uint32_t layer = 0;   // 0..31, tested against raycast layer masks
     uint64_t userData = 0;
 };
 

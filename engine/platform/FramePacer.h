@@ -8,8 +8,8 @@ namespace Engine {
 
 class FramePacer {
 public:
-    using Clock = std::function<double()>;         // seconds, monotonic
-    using Sleeper = std::function<void(double)>;   // seconds
+    using Clock = std::function<double()>;        // seconds, monotonic
+    using Sleeper = std::function<void(double)>;  // seconds
 
     FramePacer();  // the steady clock and a real sleep
     FramePacer(Clock clock, Sleeper sleeper);

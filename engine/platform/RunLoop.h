@@ -36,12 +36,12 @@ public:
     struct Settings {
         std::string program = "tanglet";  // names the program in messages
         ApplicationSettings application;
-        std::string dataDir;              // empty: the application's default folder
-        bool openPreferences = true;      // the preference store in the data folder
+        std::string dataDir;          // empty: the application's default folder
+        bool openPreferences = true;  // the preference store in the data folder
         Runtime::Options runtime;
-        DisplayChoice display;            // null profile: "phone"
+        DisplayChoice display;  // null profile: "phone"
         std::string title = "Tanglet";
-        int frameRate = 60;               // the runtime's Time::TargetFrameRate at the start
+        int frameRate = 60;  // the runtime's Time::TargetFrameRate at the start
         // Seconds per frame; 0 or less: the wall-clock time since the previous frame.
         float fixedDelta = 0.0f;
         // Run sleeps out each frame to Time::TargetFrameRate(); unpaced runs go as fast as they can.

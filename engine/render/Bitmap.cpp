@@ -43,10 +43,26 @@ Color Bitmap::GetColor(int x, int y) const {
 
 void Bitmap::Blit(const Bitmap& src, int sx, int sy, int w, int h, int dx, int dy) {
     // Clip against the source, then against this image.
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     w = std::min({w, src._width - sx, _width - dx});
     h = std::min({h, src._height - sy, _height - dy});
     for (int row = 0; row < h; ++row) {

@@ -26,8 +26,8 @@ namespace Engine {
 struct Font::Face {
     const unsigned char* bytes = nullptr;
     size_t size = 0;
-    void* mapping = nullptr;           // the mapped file, or
-    std::vector<unsigned char> data;   // its bytes where it cannot be mapped
+    void* mapping = nullptr;          // the mapped file, or
+    std::vector<unsigned char> data;  // its bytes where it cannot be mapped
     stbtt_fontinfo info{};
     std::string path;
 
@@ -179,7 +179,7 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
                 atlas->SetPixel(_shelfX + c, _shelfY + (h - 1 - r),
-                               {255, 255, 255, bitmap[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]});
+                                {255, 255, 255, bitmap[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]});
         const float inv = 1.0f / static_cast<float>(_atlasSize);
         glyph.uv0 = {static_cast<float>(_shelfX) * inv, static_cast<float>(_shelfY) * inv};
         glyph.uv1 = {static_cast<float>(_shelfX + w) * inv, static_cast<float>(_shelfY + h) * inv};

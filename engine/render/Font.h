@@ -27,9 +27,15 @@ struct FontFace {
 };
 
 enum class TextAlignment : int32_t {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
 };
 TANGLET_STORED_ENUM(TextAlignment, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
                     LowerCenter, LowerRight)
@@ -38,7 +44,7 @@ struct TextStyle {
     float size = 40.0f;  // pixel height of a line's em
     Color color = Color::White();
     TextAlignment alignment = TextAlignment::UpperLeft;
-    bool wrap = true;    // break lines that would leave the box
+    bool wrap = true;  // break lines that would leave the box
 };
 
 class Font {
@@ -65,7 +71,7 @@ public:
 private:
     struct Face;
     struct Glyph {
-        Rect quad;        // relative to the pen on the baseline, y up, pixels
+        Rect quad;  // relative to the pen on the baseline, y up, pixels
         Vector2 uv0, uv1;
         float advance = 0;
     };

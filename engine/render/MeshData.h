@@ -12,9 +12,9 @@ namespace Engine {
 
 struct MeshData {
     std::vector<Vector3> positions;
-    std::vector<Vector3> normals;  // one per position, unit length
-    std::vector<Vector2> uvs;      // one per position
-    std::vector<uint32_t> indices; // three per triangle
+    std::vector<Vector3> normals;   // one per position, unit length
+    std::vector<Vector2> uvs;       // one per position
+    std::vector<uint32_t> indices;  // three per triangle
 
     size_t TriangleCount() const { return indices.size() / 3; }
     // Local bounds of the positions (zero bounds when empty).

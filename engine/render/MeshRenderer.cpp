@@ -161,9 +161,10 @@ bool MeshRenderer::RefreshDynamic() {
     IDynamicMeshSource* source = GetGameObject().GetComponent<IDynamicMeshSource>();
     if (!source) {
         if (!d.warned)
-            Log::Warning("MeshRenderer on \"{}\": primitive Dynamic needs a dynamic mesh source (such as Cloth) on "
-                         "the same object; nothing drawn",
-                         GetGameObject().Name());
+            Log::Warning(
+                "MeshRenderer on \"{}\": primitive Dynamic needs a dynamic mesh source (such as Cloth) on "
+                "the same object; nothing drawn",
+                GetGameObject().Name());
         d.warned = true;
         d.source = nullptr;
         return false;

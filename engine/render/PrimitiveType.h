@@ -12,7 +12,13 @@
 
 namespace Engine {
 
-enum class PrimitiveType : int32_t { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Quad = 4, Plane = 5, Dynamic = 6 };
+enum class PrimitiveType : int32_t { Box = 0,
+                                     Sphere = 1,
+                                     Capsule = 2,
+                                     Cylinder = 3,
+                                     Quad = 4,
+                                     Plane = 5,
+                                     Dynamic = 6 };
 inline constexpr int kPrimitiveTypeCount = 7;
 
 struct PrimitiveTypeNames {

@@ -17,17 +17,17 @@ struct DirectionalLight {
     Color color = Color::White();
     float intensity = 1.0f;
     Color ambient{0.66f, 0.65f, 0.72f, 1.0f};  // added to every lit surface
-    float shadowStrength = 0.6f;              // 0: no darkening, 1: full
+    float shadowStrength = 0.6f;               // 0: no darkening, 1: full
     bool shadows = true;
 };
 
 struct CameraView {
-    CameraParameters parameters;       // pixelRect is in the target's pixels
+    CameraParameters parameters;  // pixelRect is in the target's pixels
     Color clearColor{0.2f, 0.2f, 0.25f, 1.0f};
     CameraClear clear = CameraClear::ColorAndDepth;
-    RenderTextureHandle target;        // none: the screen
-    uint32_t cullingMask = 0xFFFFFFFFu; // bit n draws layer n
-    uint32_t scene = 0;                 // Scene::Id it draws; 0: every scene
+    RenderTextureHandle target;          // none: the screen
+    uint32_t cullingMask = 0xFFFFFFFFu;  // bit n draws layer n
+    uint32_t scene = 0;                  // Scene::Id it draws; 0: every scene
 };
 
 struct DrawItem {

@@ -31,15 +31,17 @@ const char* ToString(ShaderKind kind);
 struct DrawMaterial {
     ShaderKind shader = ShaderKind::ToonLit;
     Color color = Color::White();
-    TextureHandle mainTexture;      // none: plain white
-    bool shadowCasterPass = true;   // the pass that writes the shadow map
-    bool outlinePass = true;        // inverted hull (toon shader only)
-    bool receiveShadows = true;     // darkened where the shadow map says (toon shader only)
+    TextureHandle mainTexture;     // none: plain white
+    bool shadowCasterPass = true;  // the pass that writes the shadow map
+    bool outlinePass = true;       // inverted hull (toon shader only)
+    bool receiveShadows = true;    // darkened where the shadow map says (toon shader only)
     Color outlineColor{0.13f, 0.1f, 0.12f, 1.0f};
-    float outlineWidth = 3.0f;      // pixels of the screen (before render scale)
+    float outlineWidth = 3.0f;  // pixels of the screen (before render scale)
 };
 
-enum class CameraClear : int32_t { ColorAndDepth = 0, DepthOnly = 1, Nothing = 2 };
+enum class CameraClear : int32_t { ColorAndDepth = 0,
+                                   DepthOnly = 1,
+                                   Nothing = 2 };
 
 struct RenderPipelineSettings {
     int shadowMapResolution = 2048;  // pixels per side of the main light's shadow map

@@ -18,7 +18,7 @@ namespace Engine {
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
-    int culledItems = 0;      // draw items outside every camera that could see them
+    int culledItems = 0;  // draw items outside every camera that could see them
     int shadowCasters = 0;
 };
 

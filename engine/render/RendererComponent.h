@@ -18,7 +18,8 @@ namespace Engine {
 
 class RenderCollector;
 
-enum class ShadowCastingMode : int32_t { Off = 0, On = 1 };
+enum class ShadowCastingMode : int32_t { Off = 0,
+                                         On = 1 };
 struct ShadowCastingModeNames {
     static constexpr const char* kNames[] = {"Off", "On"};
 };

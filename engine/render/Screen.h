@@ -9,9 +9,9 @@
 namespace Engine {
 
 struct ScreenInfo {
-    int width = 1080;   // pixels
-    int height = 1920;  // pixels
-    float dpi = 420.0f; // dots per inch
+    int width = 1080;    // pixels
+    int height = 1920;   // pixels
+    float dpi = 420.0f;  // dots per inch
     Rect safeArea{0, 0, 1080, 1920};
 };
 

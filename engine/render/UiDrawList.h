@@ -13,7 +13,7 @@ namespace Engine {
 struct UiVertex {
     Vector2 position;  // screen pixels
     Vector2 uv;
-    Rgba8 color;       // multiplies the texture
+    Rgba8 color;  // multiplies the texture
 };
 
 struct UiDrawCommand {

@@ -16,10 +16,19 @@ void DecodeInto(std::string_view text, std::u32string& out) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         int length = 0;
         char32_t cp = 0;
-        if (lead < 0x80) { cp = lead; length = 1; }
-        else if ((lead & 0xE0) == 0xC0) { cp = lead & 0x1F; length = 2; }
-        else if ((lead & 0xF0) == 0xE0) { cp = lead & 0x0F; length = 3; }
-        else if ((lead & 0xF8) == 0xF0) { cp = lead & 0x07; length = 4; }
+        if (lead < 0x80) {
+            cp = lead;
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            cp = lead & 0x1F;
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            cp = lead & 0x0F;
+            length = 3;
+        } else if ((lead & 0xF8) == 0xF0) {
+            cp = lead & 0x07;
+            length = 4;
+        }
         bool ok = length > 0 && i + static_cast<size_t>(length) <= text.size();
         for (int k = 1; ok && k < length; ++k) {
             const unsigned char c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);

@@ -36,13 +36,15 @@ TweenManager* Manager() {
 
 TweenHandle Move(Transform& t, const Vector3& position, float duration) {
     Transform* p = &t;
-    return OnTransform(t, [p] { return p->Position(); }, [p](const Vector3& v) { p->SetPosition(v); }, position, duration);
+    return OnTransform(
+        t, [p] { return p->Position(); }, [p](const Vector3& v) { p->SetPosition(v); }, position, duration);
 }
 
 TweenHandle LocalMove(Transform& t, const Vector3& localPosition, float duration) {
     Transform* p = &t;
-    return OnTransform(t, [p] { return p->LocalPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); },
-                       localPosition, duration);
+    return OnTransform(
+        t, [p] { return p->LocalPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); },
+        localPosition, duration);
 }
 
 TweenHandle LocalMoveAxis(Transform& t, int axis, float value, float duration) {
@@ -63,8 +65,9 @@ TweenHandle LocalMoveAxis(Transform& t, int axis, float value, float duration) {
 
 TweenHandle Scale(Transform& t, const Vector3& localScale, float duration) {
     Transform* p = &t;
-    return OnTransform(t, [p] { return p->LocalScale(); }, [p](const Vector3& v) { p->SetLocalScale(v); }, localScale,
-                       duration);
+    return OnTransform(
+        t, [p] { return p->LocalScale(); }, [p](const Vector3& v) { p->SetLocalScale(v); }, localScale,
+        duration);
 }
 
 TweenHandle Rotate(Transform& t, const Vector3& eulerAngles, float duration) {
@@ -89,14 +92,16 @@ TweenHandle LocalRotate(Transform& t, const Vector3& localEulerAngles, float dur
 
 TweenHandle RotateQuaternion(Transform& t, const Quaternion& rotation, float duration) {
     Transform* p = &t;
-    return OnTransform(t, [p] { return p->Rotation(); }, [p](const Quaternion& q) { p->SetRotation(q); }, rotation,
-                       duration);
+    return OnTransform(
+        t, [p] { return p->Rotation(); }, [p](const Quaternion& q) { p->SetRotation(q); }, rotation,
+        duration);
 }
 
 TweenHandle LocalRotateQuaternion(Transform& t, const Quaternion& localRotation, float duration) {
     Transform* p = &t;
-    return OnTransform(t, [p] { return p->LocalRotation(); }, [p](const Quaternion& q) { p->SetLocalRotation(q); },
-                       localRotation, duration);
+    return OnTransform(
+        t, [p] { return p->LocalRotation(); }, [p](const Quaternion& q) { p->SetLocalRotation(q); },
+        localRotation, duration);
 }
 
 TweenHandle PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato, float elasticity) {
@@ -121,8 +126,9 @@ TweenHandle PunchPosition(Transform& t, const Vector3& punch, float duration, in
 
 TweenHandle ColorTo(IColorTweenTarget& target, const Color& color, float duration) {
     IColorTweenTarget* p = &target;
-    return OnTarget(target, [p] { return p->GetTweenColor(); }, [p](const Color& c) { p->SetTweenColor(c); }, color,
-                    duration);
+    return OnTarget(
+        target, [p] { return p->GetTweenColor(); }, [p](const Color& c) { p->SetTweenColor(c); }, color,
+        duration);
 }
 
 TweenHandle Fade(IColorTweenTarget& target, float alpha, float duration) {
@@ -139,12 +145,14 @@ TweenHandle Fade(IColorTweenTarget& target, float alpha, float duration) {
 
 TweenHandle Fade(IAlphaTweenTarget& target, float alpha, float duration) {
     IAlphaTweenTarget* p = &target;
-    return OnTarget(target, [p] { return p->GetTweenAlpha(); }, [p](float a) { p->SetTweenAlpha(a); }, alpha, duration);
+    return OnTarget(
+        target, [p] { return p->GetTweenAlpha(); }, [p](float a) { p->SetTweenAlpha(a); }, alpha, duration);
 }
 
 TweenHandle FillAmount(IFillTweenTarget& target, float amount, float duration) {
     IFillTweenTarget* p = &target;
-    return OnTarget(target, [p] { return p->GetTweenFill(); }, [p](float f) { p->SetTweenFill(f); }, amount, duration);
+    return OnTarget(
+        target, [p] { return p->GetTweenFill(); }, [p](float f) { p->SetTweenFill(f); }, amount, duration);
 }
 
 }  // namespace Engine::Tweens

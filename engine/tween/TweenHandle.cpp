@@ -137,7 +137,8 @@ void Sequence::Add(const TweenRef& tween, Placement placement, float time, const
         return;
     }
     TweenManager::Record& s = *_manager->Find(_id);
-    const double at = placement == Placement::AtEnd ? s.duration : placement == Placement::WithLast ? s.lastAddedAt : time;
+    const double at = placement == Placement::AtEnd ? s.duration : placement == Placement::WithLast ? s.lastAddedAt
+                                                                                                    : time;
     _manager->AddToSequence(s, *entry, at, operation);
 }
 

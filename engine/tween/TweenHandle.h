@@ -94,35 +94,74 @@ protected:
 template <class Self>
 class TweenSettings : public TweenRef {
 public:
-    Self& SetEase(Ease ease) { ApplyEase(ease, kDefaultEaseParameter, kDefaultEaseParameter); return Me(); }
+    Self& SetEase(Ease ease) {
+        ApplyEase(ease, kDefaultEaseParameter, kDefaultEaseParameter);
+        return Me();
+    }
     Self& SetEase(Ease ease, float overshootOrAmplitude, float period = kDefaultEaseParameter) {
         ApplyEase(ease, overshootOrAmplitude, period);
         return Me();
     }
     // loops: number of cycles, -1 endless (0 counts as 1).
-    Self& SetLoops(int loops, LoopType type = LoopType::Restart) { ApplyLoops(loops, type); return Me(); }
+    Self& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        ApplyLoops(loops, type);
+        return Me();
+    }
     // Seconds before the first cycle; once, not per loop.
-    Self& SetDelay(float seconds) { ApplyDelay(seconds); return Me(); }
+    Self& SetDelay(float seconds) {
+        ApplyDelay(seconds);
+        return Me();
+    }
     // true: runs on unscaled time.
-    Self& SetUpdate(bool ignoreTimeScale) { ApplyIgnoreTimeScale(ignoreTimeScale); return Me(); }
+    Self& SetUpdate(bool ignoreTimeScale) {
+        ApplyIgnoreTimeScale(ignoreTimeScale);
+        return Me();
+    }
     Self& SetLink(ObjectHandle object, LinkBehaviour behaviour = LinkBehaviour::KillOnDestroy) {
         ApplyLink(object, behaviour);
         return Me();
     }
     // Identity for TweenManager::KillTarget (the object whose value moves).
-    Self& SetTarget(const void* target) { ApplyTarget(target); return Me(); }
+    Self& SetTarget(const void* target) {
+        ApplyTarget(target);
+        return Me();
+    }
     // Start value, applied at once (in place of reading it at the first update).
-    Self& From(float value) { ApplyFrom(TweenValueKind::Float, Vector4(value, 0, 0, 0)); return Me(); }
-    Self& From(const Vector2& value) { ApplyFrom(TweenValueKind::Vector2, Vector4(value, 0, 0)); return Me(); }
-    Self& From(const Vector3& value) { ApplyFrom(TweenValueKind::Vector3, Vector4(value, 0)); return Me(); }
-    Self& From(const Quaternion& value) { ApplyFrom(TweenValueKind::Quaternion, Vector4(value.x, value.y, value.z, value.w)); return Me(); }
-    Self& From(const Color& value) { ApplyFrom(TweenValueKind::Color, value.ToVector4()); return Me(); }
+    Self& From(float value) {
+        ApplyFrom(TweenValueKind::Float, Vector4(value, 0, 0, 0));
+        return Me();
+    }
+    Self& From(const Vector2& value) {
+        ApplyFrom(TweenValueKind::Vector2, Vector4(value, 0, 0));
+        return Me();
+    }
+    Self& From(const Vector3& value) {
+        ApplyFrom(TweenValueKind::Vector3, Vector4(value, 0));
+        return Me();
+    }
+    Self& From(const Quaternion& value) {
+        ApplyFrom(TweenValueKind::Quaternion, Vector4(value.x, value.y, value.z, value.w));
+        return Me();
+    }
+    Self& From(const Color& value) {
+        ApplyFrom(TweenValueKind::Color, value.ToVector4());
+        return Me();
+    }
     // Every update that moved the tween (after its delay).
-    Self& OnUpdate(std::function<void()> callback) { ApplyOnUpdate(std::move(callback)); return Me(); }
+    Self& OnUpdate(std::function<void()> callback) {
+        ApplyOnUpdate(std::move(callback));
+        return Me();
+    }
     // Natural end or kill-and-complete only.
-    Self& OnComplete(std::function<void()> callback) { ApplyOnComplete(std::move(callback)); return Me(); }
+    Self& OnComplete(std::function<void()> callback) {
+        ApplyOnComplete(std::move(callback));
+        return Me();
+    }
     // Every kill, the natural end included (after OnComplete).
-    Self& OnKill(std::function<void()> callback) { ApplyOnKill(std::move(callback)); return Me(); }
+    Self& OnKill(std::function<void()> callback) {
+        ApplyOnKill(std::move(callback));
+        return Me();
+    }
 
 protected:
     using TweenRef::TweenRef;
@@ -159,7 +198,9 @@ public:
     operator TweenHandle() const { return TweenHandle(_manager, _id); }
 
 private:
-    enum class Placement { AtEnd, WithLast, AtTime };
+    enum class Placement { AtEnd,
+                           WithLast,
+                           AtTime };
     void Add(const TweenRef& tween, Placement placement, float time, const char* operation);
     bool Alive(const char* operation) const;
 };

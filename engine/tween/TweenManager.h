@@ -43,7 +43,7 @@ public:
     using Getter = std::function<Vector4()>;
     using Setter = std::function<void(const Vector4&)>;
 
-    TweenManager();  // becomes the current manager when there is none
+    TweenManager();            // becomes the current manager when there is none
     ~TweenManager() override;  // drops every tween without callbacks
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;

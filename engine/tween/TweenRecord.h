@@ -33,7 +33,7 @@ struct TweenManager::Record {
     float elasticity = 1;
 
     // Playback.
-    bool started = false;          // start values taken
+    bool started = false;  // start values taken
     bool hasFrom = false;
     bool linkPaused = false;
     bool completeReached = false;  // inside a sequence: its end has been passed
@@ -48,10 +48,10 @@ struct TweenManager::Record {
     uint32_t lastChild = 0;
     uint32_t nextSibling = 0;
     uint32_t previousSibling = 0;
-    double at = 0;               // where it sits on its parent's timeline, seconds
-    double lastAddedAt = 0;      // a sequence: where its last entry went (for Join)
-    double lastPosition = -1;    // a sequence: timeline position last rendered (-1: before all)
-    int64_t cycle = 0;           // a sequence: the cycle last rendered
+    double at = 0;             // where it sits on its parent's timeline, seconds
+    double lastAddedAt = 0;    // a sequence: where its last entry went (for Join)
+    double lastPosition = -1;  // a sequence: timeline position last rendered (-1: before all)
+    int64_t cycle = 0;         // a sequence: the cycle last rendered
 
     TweenManager::Getter get;
     TweenManager::Setter set;

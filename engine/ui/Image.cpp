@@ -78,18 +78,50 @@ void RadialSector(const Rect& r, FillMethod method, int origin, Vector2& centre,
     const Vector2 mn = r.Min(), mx = r.Max(), c = r.Center();
     if (method == FillMethod::Radial90) {
         switch (origin & 3) {
-            case FillOrigin::BottomLeft: centre = mn; lo = 0; hi = 90; return;
-            case FillOrigin::TopLeft: centre = {mn.x, mx.y}; lo = -90; hi = 0; return;
-            case FillOrigin::TopRight: centre = mx; lo = 180; hi = 270; return;
-            default: centre = {mx.x, mn.y}; lo = 90; hi = 180; return;
+            case FillOrigin::BottomLeft:
+                centre = mn;
+                lo = 0;
+                hi = 90;
+                return;
+            case FillOrigin::TopLeft:
+                centre = {mn.x, mx.y};
+                lo = -90;
+                hi = 0;
+                return;
+            case FillOrigin::TopRight:
+                centre = mx;
+                lo = 180;
+                hi = 270;
+                return;
+            default:
+                centre = {mx.x, mn.y};
+                lo = 90;
+                hi = 180;
+                return;
         }
     }
     if (method == FillMethod::Radial180) {
         switch (origin & 3) {
-            case FillOrigin::RadialBottom: centre = {c.x, mn.y}; lo = 0; hi = 180; return;
-            case FillOrigin::RadialLeft: centre = {mn.x, c.y}; lo = -90; hi = 90; return;
-            case FillOrigin::RadialTop: centre = {c.x, mx.y}; lo = 180; hi = 360; return;
-            default: centre = {mx.x, c.y}; lo = 90; hi = 270; return;
+            case FillOrigin::RadialBottom:
+                centre = {c.x, mn.y};
+                lo = 0;
+                hi = 180;
+                return;
+            case FillOrigin::RadialLeft:
+                centre = {mn.x, c.y};
+                lo = -90;
+                hi = 90;
+                return;
+            case FillOrigin::RadialTop:
+                centre = {c.x, mx.y};
+                lo = 180;
+                hi = 360;
+                return;
+            default:
+                centre = {mx.x, c.y};
+                lo = 90;
+                hi = 270;
+                return;
         }
     }
     // Radial 360: the first edge points from the centre to the origin side.

@@ -32,11 +32,19 @@ TANGLET_STORED_ENUM(FillMethod, Horizontal, Vertical, Radial90, Radial180, Radia
 
 // Where the fill starts, per method.
 namespace FillOrigin {
-enum Horizontal : int32_t { Left = 0, Right = 1 };
-enum Vertical : int32_t { Bottom = 0, Top = 1 };
-enum Radial90 : int32_t { BottomLeft = 0, TopLeft = 1, TopRight = 2, BottomRight = 3 };
+enum Horizontal : int32_t { Left = 0,
+                            Right = 1 };
+enum Vertical : int32_t { Bottom = 0,
+                          Top = 1 };
+enum Radial90 : int32_t { BottomLeft = 0,
+                          TopLeft = 1,
+                          TopRight = 2,
+                          BottomRight = 3 };
 // Radial 180: the edge whose middle is the centre; radial 360: the side the first edge points to.
-enum Radial : int32_t { RadialBottom = 0, RadialLeft = 1, RadialTop = 2, RadialRight = 3 };
+enum Radial : int32_t { RadialBottom = 0,
+                        RadialLeft = 1,
+                        RadialTop = 2,
+                        RadialRight = 3 };
 }  // namespace FillOrigin
 
 class Image : public Graphic {

@@ -17,11 +17,11 @@ class IWorldRaycaster;
 // What lies under the pointer: a UI graphic or a 3D collider's object.
 struct RaycastResult {
     Ref<GameObject> gameObject;
-    Graphic* graphic = nullptr;             // UI hits only
-    IWorldRaycaster* raycaster = nullptr;   // world hits only
-    int sortingOrder = 0;                   // the canvas's (UI hits)
-    float distance = 0;                     // world units from the camera (world hits)
-    Vector3 worldPosition{0.0f};            // world hits: the point on the collider
+    Graphic* graphic = nullptr;            // UI hits only
+    IWorldRaycaster* raycaster = nullptr;  // world hits only
+    int sortingOrder = 0;                  // the canvas's (UI hits)
+    float distance = 0;                    // world units from the camera (world hits)
+    Vector3 worldPosition{0.0f};           // world hits: the point on the collider
     bool IsUi() const { return graphic != nullptr; }
     bool IsValid() const { return gameObject.Get() != nullptr; }
 };
@@ -35,8 +35,8 @@ struct PointerEventData {
     // A press in progress that may still become a click: set on press,
     // cleared on release and when a drag takes the press away.
     bool eligibleForClick = false;
-    bool pressed = false;   // the button is held
-    bool dragging = false;  // moved beyond the drag threshold during this press
+    bool pressed = false;          // the button is held
+    bool dragging = false;         // moved beyond the drag threshold during this press
     Ref<GameObject> pointerEnter;  // the object under the pointer
     Ref<GameObject> pointerPress;  // the object that took the press
     Ref<GameObject> pointerDrag;   // the object that takes the drag

@@ -27,23 +27,27 @@ TweenHandle Make(C& component, const V& end, float duration, Get get, Set set) {
 }  // namespace
 
 TweenHandle Color(Graphic& graphic, const Engine::Color& end, float duration) {
-    return Make(graphic, end, duration, [](Graphic& g) { return g.GetColor(); },
-                [](Graphic& g, const Engine::Color& c) { g.SetColor(c); });
+    return Make(
+        graphic, end, duration, [](Graphic& g) { return g.GetColor(); },
+        [](Graphic& g, const Engine::Color& c) { g.SetColor(c); });
 }
 
 TweenHandle Fade(Graphic& graphic, float endAlpha, float duration) {
-    return Make(graphic, endAlpha, duration, [](Graphic& g) { return g.Alpha(); },
-                [](Graphic& g, float a) { g.SetAlpha(a); });
+    return Make(
+        graphic, endAlpha, duration, [](Graphic& g) { return g.Alpha(); },
+        [](Graphic& g, float a) { g.SetAlpha(a); });
 }
 
 TweenHandle Fade(CanvasGroup& group, float endAlpha, float duration) {
-    return Make(group, endAlpha, duration, [](CanvasGroup& g) { return g.Alpha(); },
-                [](CanvasGroup& g, float a) { g.SetAlpha(a); });
+    return Make(
+        group, endAlpha, duration, [](CanvasGroup& g) { return g.Alpha(); },
+        [](CanvasGroup& g, float a) { g.SetAlpha(a); });
 }
 
 TweenHandle FillAmount(Image& image, float endAmount, float duration) {
-    return Make(image, endAmount, duration, [](Image& i) { return i.FillAmount(); },
-                [](Image& i, float a) { i.SetFillAmount(a); });
+    return Make(
+        image, endAmount, duration, [](Image& i) { return i.FillAmount(); },
+        [](Image& i, float a) { i.SetFillAmount(a); });
 }
 
 }  // namespace Engine::UI::UiTweens

@@ -10,8 +10,7 @@
 
 namespace Tanglet {
 
-class AnchorDragger : public Engine::Component, public Engine::UI::IPointerDownHandler,
-                      public Engine::UI::IDragHandler {
+class AnchorDragger : public Engine::Component, public Engine::UI::IPointerDownHandler, public Engine::UI::IDragHandler {
     TANGLET_COMPONENT(AnchorDragger)
 public:
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) { Component::DeclareFields(f); }

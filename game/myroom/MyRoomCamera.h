@@ -21,13 +21,13 @@ namespace Tanglet {
 class MyRoomCamera : public Engine::Component {
     TANGLET_COMPONENT(MyRoomCamera)
 public:
-    static constexpr float _rotationLimit = 55.0f;         // degrees either side
-    static constexpr float kMaxSpeed = 0.15f;              // degrees per 1/60 s
-    static constexpr float kAcceleration = 0.1f;           // speed units per second
-    static constexpr float kBrakeAngle = 45.0f;            // degrees: beyond it an outward swing brakes
-    static constexpr float kDragDegreesPerWidth = 35.0f;   // a drag across the whole screen
-    static constexpr float kResumeSeconds = 2.0f;          // after a drag ends
-    static constexpr float kBaseAspect = 0.5625f;          // 9:16
+    static constexpr float _rotationLimit = 55.0f;        // degrees either side
+    static constexpr float kMaxSpeed = 0.15f;             // degrees per 1/60 s
+    static constexpr float kAcceleration = 0.1f;          // speed units per second
+    static constexpr float kBrakeAngle = 45.0f;           // degrees: beyond it an outward swing brakes
+    static constexpr float kDragDegreesPerWidth = 35.0f;  // a drag across the whole screen
+    static constexpr float kResumeSeconds = 2.0f;         // after a drag ends
+    static constexpr float kBaseAspect = 0.5625f;         // 9:16
     static constexpr float kNever = std::numeric_limits<float>::max();
 
     template <class Self> static void DeclareFields(Engine::FieldList<Self>& f) {

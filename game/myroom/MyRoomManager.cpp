@@ -150,14 +150,16 @@ void MyRoomManager::CheckContent() const {
     for (const std::string& problem : _furnitureTable->Problems()) Engine::Log::Error("MyRoomManager: {}", problem);
     for (const FurnitureData& piece : _furnitureTable->List())
         if (!FindFurniture(piece.name))
-            Engine::Log::Error("MyRoomManager: {} names \"{}\" (id {}), which the scene \"{}\" does not have; it is not "
-                               "sold",
-                               _furnitureTable->ResourcePath(), piece.name, piece.id, _sceneName);
+            Engine::Log::Error(
+                "MyRoomManager: {} names \"{}\" (id {}), which the scene \"{}\" does not have; it is not "
+                "sold",
+                _furnitureTable->ResourcePath(), piece.name, piece.id, _sceneName);
     for (int32_t id : _playData->unlockedFurnitureIds)
         if (!_furnitureTable->Find(id))
-            Engine::Log::Warning("MyRoomManager: the progress record lists furniture id {}, which {} does not know; it "
-                                 "is kept and ignored",
-                                 id, _furnitureTable->ResourcePath());
+            Engine::Log::Warning(
+                "MyRoomManager: the progress record lists furniture id {}, which {} does not know; it "
+                "is kept and ignored",
+                id, _furnitureTable->ResourcePath());
 }
 
 Engine::GameObject* MyRoomManager::FindFurniture(const std::string& name) const {

@@ -21,17 +21,20 @@ bool AddTextSwitch(std::string label, std::string& (*setting)(), const char* goo
 }
 
 [[maybe_unused]] const bool addedCheck =
-    AddTextSwitch("Analytics start-up check fails", [] () -> std::string& { return AnalyticsSdk::Current().Settings().dependencyStatus; },
-                  "Available", "UnavailableOther");
+    AddTextSwitch(
+        "Analytics start-up check fails", []() -> std::string& { return AnalyticsSdk::Current().Settings().dependencyStatus; },
+        "Available", "UnavailableOther");
 [[maybe_unused]] const bool addedFetch = DebugSwitches::Add(
     "Remote config fetch fails", [] { return AnalyticsSdk::Current().Settings().fetchFails; },
     [](bool on) { AnalyticsSdk::Current().Settings().fetchFails = on; });
 [[maybe_unused]] const bool addedRequest =
-    AddTextSwitch("Review request fails", [] () -> std::string& { return ReviewSdk::Current().Settings().requestError; },
-                  "NoError", "ErrorRequestingFlow");
+    AddTextSwitch(
+        "Review request fails", []() -> std::string& { return ReviewSdk::Current().Settings().requestError; },
+        "NoError", "ErrorRequestingFlow");
 [[maybe_unused]] const bool addedLaunch =
-    AddTextSwitch("Review launch fails", [] () -> std::string& { return ReviewSdk::Current().Settings().launchError; },
-                  "NoError", "ErrorLaunchingFlow");
+    AddTextSwitch(
+        "Review launch fails", []() -> std::string& { return ReviewSdk::Current().Settings().launchError; },
+        "NoError", "ErrorLaunchingFlow");
 
 }  // namespace
 

@@ -46,11 +46,18 @@ public:
     // String parameter values longer than this many UTF-16 units are cut.
     static constexpr size_t MaxStringValueLength = 99;
 
-    enum class EventType : int32_t { AppOpen = 0, LevelStart = 1, LevelEnd = 2, Custom = 3 };
+    enum class EventType : int32_t { AppOpen = 0,
+                                     LevelStart = 1,
+                                     LevelEnd = 2,
+                                     Custom = 3 };
 
     struct Param {
-        enum class Type : int32_t { LevelName = 0, Index = 1, Custom = 2 };
-        enum class ValueType : int32_t { Int = 0, Float = 1, String = 2 };
+        enum class Type : int32_t { LevelName = 0,
+                                    Index = 1,
+                                    Custom = 2 };
+        enum class ValueType : int32_t { Int = 0,
+                                         Float = 1,
+                                         String = 2 };
 
         Type type = Type::Custom;
         ValueType valueType = ValueType::Int;
@@ -59,13 +66,15 @@ public:
         int64_t intValue = 0;
         double floatValue = 0;
 
-        template <std::integral I> requires(!std::same_as<I, bool>)
+        template <std::integral I>
+            requires(!std::same_as<I, bool>)
         Param(Type t, I value) : type(t), valueType(ValueType::Int), intValue(static_cast<int64_t>(value)) {}
         Param(Type t, double value) : type(t), valueType(ValueType::Float), floatValue(value) {}
         Param(Type t, std::string_view value);
         Param(Type t, const char* value);  // nullptr reads as the empty string
 
-        template <std::integral I> requires(!std::same_as<I, bool>)
+        template <std::integral I>
+            requires(!std::same_as<I, bool>)
         Param(std::string name, I value)
             : type(Type::Custom), valueType(ValueType::Int), customName(std::move(name)), intValue(static_cast<int64_t>(value)) {}
         Param(std::string name, double value)

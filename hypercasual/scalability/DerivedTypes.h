@@ -48,6 +48,6 @@ private:
 
 #define BRINDLE_DERIVED_TYPE_JOIN2(a, b) a##b
 #define BRINDLE_DERIVED_TYPE_JOIN(a, b) BRINDLE_DERIVED_TYPE_JOIN2(a, b)
-#define BRINDLE_REGISTER_DERIVED_TYPE(Base, T)                                                          \
+#define BRINDLE_REGISTER_DERIVED_TYPE(Base, T)                                                   \
     [[maybe_unused]] static const bool BRINDLE_DERIVED_TYPE_JOIN(brindleDerivedType, __LINE__) = \
         ::Brindle::HyperCasual::DerivedTypes<Base>::template Register<T>(#T);

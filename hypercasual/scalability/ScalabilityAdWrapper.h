@@ -33,7 +33,7 @@ public:
 
     // Settings (scene).
     Engine::Ref<HiddenCommand> hiddenCommand;  // its code opens the mediation debugger once the SDK is up
-    float engagementEventInterval = 30;         // seconds of play between two engagement events
+    float engagementEventInterval = 30;        // seconds of play between two engagement events
 
     // Sends the level-end and level-loop attribution events when their tokens exist.
     void OnLevelEnd(bool justLooped);

@@ -23,7 +23,7 @@ public:
 
     // The device has a motor; read once, when the instance is made.
     bool Enabled() const { return enabled; }
-    int AndroidWeakDuration = 5;     // ms
+    int AndroidWeakDuration = 5;      // ms
     int AndroidStrongDuration = 100;  // ms
     std::function<void(const std::exception&)> OnError;
 

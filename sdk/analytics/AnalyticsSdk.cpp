@@ -86,9 +86,10 @@ void AnalyticsSdk::PollEvents() {
     if (auto parsed = DependencyStatusFromName(_settings.dependencyStatus)) {
         status = *parsed;
     } else {
-        Engine::Log::Error("SDK simulator settings {}: /analytics/dependencyStatus: \"{}\" is no dependency status; "
-                           "reporting Available",
-                           SimulatorSettings::File().string(), _settings.dependencyStatus);
+        Engine::Log::Error(
+            "SDK simulator settings {}: /analytics/dependencyStatus: \"{}\" is no dependency status; "
+            "reporting Available",
+            SimulatorSettings::File().string(), _settings.dependencyStatus);
     }
     for (PendingCheck& check : due) {
         _journal.Write("dependencyStatus", Engine::Json{{"status", ToString(status)}});

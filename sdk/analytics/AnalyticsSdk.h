@@ -42,7 +42,7 @@ public:
     struct LoggedEvent {
         std::string name;
         std::vector<std::optional<Parameter>> parameters;  // an empty slot stays empty
-        double time = 0;  // real time since start-up
+        double time = 0;                                   // real time since start-up
     };
     static constexpr size_t RecentEventLimit = 64;
 

@@ -14,7 +14,7 @@ struct AnalyticsSettings {
     // Name of the dependency status the start-up check reports (see
     // DependencyStatus): "Available", "UnavailableMissing", ...
     std::string dependencyStatus = "Available";
-    float dependencyCheckDelay = 0.6f;  // from the start of the check to its continuation
+    float dependencyCheckDelay = 0.6f;   // from the start of the check to its continuation
     bool dependencyCheckThrows = false;  // fault: starting the check throws
     // The remote-config server: a JSON object of key -> value under the
     // resources root (or an absolute path).

@@ -6,8 +6,14 @@ namespace Sdk::Analytics {
 
 namespace {
 constexpr std::array<const char*, 8> kNames = {
-    "Available",           "UnavailableDisabled",       "UnavailableInvalid",   "UnavailableMissing",
-    "UnavailablePermission", "UnavailableUpdaterequired", "UnavailableUpdating", "UnavailableOther",
+    "Available",
+    "UnavailableDisabled",
+    "UnavailableInvalid",
+    "UnavailableMissing",
+    "UnavailablePermission",
+    "UnavailableUpdaterequired",
+    "UnavailableUpdating",
+    "UnavailableOther",
 };
 }
 

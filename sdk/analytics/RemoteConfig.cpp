@@ -52,37 +52,37 @@ void RemoteConfig::FetchAsync(std::function<void(bool success)> onComplete) {
     _journal.Write("remoteConfig.fetch", Engine::Json{{"latency", _settings.fetchLatency}});
     _lastFetch = FetchStatus::Pending;
     _pending.Add(_now + _settings.fetchLatency, [this, onComplete = std::move(onComplete)] {
-                            std::optional<std::map<std::string, std::string>> values;
-                            const char* reason = "";
-                            if (_settings.fetchFails) reason = "fault mode";
-                            else if (!IsInternetReachable()) reason = "internet not reachable";
-                            else if (!(values = ReadServer())) reason = "server file unusable";
-                            const bool ok = values.has_value();
-                            if (ok) {
-                                _fetched.emplace();
-                                for (auto& [k, v] : *values) _fetched->emplace(k, std::move(v));
-                            }
-                            _lastFetch = ok ? FetchStatus::Success : FetchStatus::Failure;
-                            Engine::Json fields{{"success", ok}};
-                            if (ok) fields["count"] = _fetched->size();
-                            else fields["reason"] = reason;
-                            _journal.Write("remoteConfig.fetchCompleted", std::move(fields));
-                            if (onComplete) onComplete(ok);
-                        });
+        std::optional<std::map<std::string, std::string>> values;
+        const char* reason = "";
+        if (_settings.fetchFails) reason = "fault mode";
+        else if (!IsInternetReachable()) reason = "internet not reachable";
+        else if (!(values = ReadServer())) reason = "server file unusable";
+        const bool ok = values.has_value();
+        if (ok) {
+            _fetched.emplace();
+            for (auto& [k, v] : *values) _fetched->emplace(k, std::move(v));
+        }
+        _lastFetch = ok ? FetchStatus::Success : FetchStatus::Failure;
+        Engine::Json fields{{"success", ok}};
+        if (ok) fields["count"] = _fetched->size();
+        else fields["reason"] = reason;
+        _journal.Write("remoteConfig.fetchCompleted", std::move(fields));
+        if (onComplete) onComplete(ok);
+    });
 }
 
 void RemoteConfig::ActivateAsync(std::function<void(bool changed)> onComplete) {
     _journal.Write("remoteConfig.activate");
     _pending.Add(_now, [this, onComplete = std::move(onComplete)] {
-                            bool changed = false;
-                            if (_fetched) {
-                                changed = *_fetched != _active;
-                                _active = std::move(*_fetched);
-                                _fetched.reset();
-                            }
-                            _journal.Write("remoteConfig.activated", Engine::Json{{"changed", changed}});
-                            if (onComplete) onComplete(changed);
-                        });
+        bool changed = false;
+        if (_fetched) {
+            changed = *_fetched != _active;
+            _active = std::move(*_fetched);
+            _fetched.reset();
+        }
+        _journal.Write("remoteConfig.activated", Engine::Json{{"changed", changed}});
+        if (onComplete) onComplete(changed);
+    });
 }
 
 RemoteConfig::ConfigValue RemoteConfig::GetValue(std::string_view key) const {

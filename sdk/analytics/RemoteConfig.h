@@ -26,12 +26,16 @@ struct AnalyticsSettings;
 
 class RemoteConfig {
 public:
-    enum class ValueSource : int32_t { StaticValue = 0, RemoteValue = 1, DefaultValue = 2 };
+    enum class ValueSource : int32_t { StaticValue = 0,
+                                       RemoteValue = 1,
+                                       DefaultValue = 2 };
     struct ConfigValue {
         std::string stringValue;
         ValueSource source = ValueSource::StaticValue;
     };
-    enum class FetchStatus : int32_t { Success = 0, Failure = 1, Pending = 2 };
+    enum class FetchStatus : int32_t { Success = 0,
+                                       Failure = 1,
+                                       Pending = 2 };
 
     RemoteConfig(Journal& journal, const AnalyticsSettings& settings);
 

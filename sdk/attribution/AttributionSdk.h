@@ -24,7 +24,8 @@ class Journal;
 
 namespace Sdk::Attribution {
 
-enum class Environment : int32_t { Sandbox = 0, Production = 1 };
+enum class Environment : int32_t { Sandbox = 0,
+                                   Production = 1 };
 const char* ToString(Environment environment);  // "sandbox", "production"
 
 struct AttributionConfig {

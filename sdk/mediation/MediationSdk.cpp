@@ -384,7 +384,8 @@ void MediationSdk::RefreshDebugger() {
     const SdkConfiguration c = GetSdkConfiguration();
     std::string text;
     text += _sdkKey.empty() ? "SDK key: missing\n" : fmt::format("SDK key: set ({} character{})\n", _sdkKey.size(), _sdkKey.size() == 1 ? "" : "s");
-    text += fmt::format("Initialized: {}\n", _initialized ? "yes" : _initializing ? "not yet (initializing)" : "no");
+    text += fmt::format("Initialized: {}\n", _initialized ? "yes" : _initializing ? "not yet (initializing)"
+                                                                                  : "no");
     text += fmt::format("Country: {}\n", c.countryCode.empty() ? "(none)" : c.countryCode);
     text += fmt::format("Consent dialog: {}   user consent: {}\n", ToString(c.consentDialogState), _hasUserConsent ? "yes" : "no");
     text += fmt::format("Consent platform: {}\n", _settings.consentPlatformSupported ? "supported" : "none");

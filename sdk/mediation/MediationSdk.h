@@ -45,7 +45,8 @@ class AdCard;
 class BannerView;
 class DebuggerView;
 
-enum class BannerPosition : int32_t { TopCenter = 0, BottomCenter = 1 };
+enum class BannerPosition : int32_t { TopCenter = 0,
+                                      BottomCenter = 1 };
 
 class MediationSdk : public Engine::EngineSystem {
 public:
@@ -151,7 +152,10 @@ public:
     void PollEvents() override;
 
 private:
-    enum class UnitState : int32_t { Idle = 0, Loading = 1, Ready = 2, Showing = 3 };
+    enum class UnitState : int32_t { Idle = 0,
+                                     Loading = 1,
+                                     Ready = 2,
+                                     Showing = 3 };
     struct Unit {
         std::string id;
         AdFormat format = AdFormat::Interstitial;

@@ -14,27 +14,27 @@ namespace Sdk::Mediation {
 
 struct MediationSettings {
     // Start-up.
-    float initDelay = 1.5f;            // from InitializeSdk to the initialized callback
-    bool initNeverCompletes = false;   // fault: the initialized callback never comes
+    float initDelay = 1.5f;           // from InitializeSdk to the initialized callback
+    bool initNeverCompletes = false;  // fault: the initialized callback never comes
     std::string countryCode = "US";
-    int32_t consentDialogState = 2;    // ConsentDialogState: 0 unknown, 1 applies, 2 does not apply
-    bool hasUserConsent = false;       // consent already given when the app starts
+    int32_t consentDialogState = 2;  // ConsentDialogState: 0 unknown, 1 applies, 2 does not apply
+    bool hasUserConsent = false;     // consent already given when the app starts
     bool consentPlatformSupported = true;
 
     // Loading.
-    float loadLatency = 1.2f;          // least time from a load request to its answer
-    float loadLatencyJitter = 0.8f;    // plus up to this much, drawn per request
-    float fillRate = 0.9f;             // chance that a load is filled (0..1)
-    bool loadsAlwaysFail = false;      // fault: every load reports no fill
+    float loadLatency = 1.2f;        // least time from a load request to its answer
+    float loadLatencyJitter = 0.8f;  // plus up to this much, drawn per request
+    float fillRate = 0.9f;           // chance that a load is filled (0..1)
+    bool loadsAlwaysFail = false;    // fault: every load reports no fill
 
     // Showing.
-    float closeDelay = 3.0f;           // until the close button shows on a full-screen ad
-    float rewardedDuration = 12.0f;    // watch time that earns a rewarded ad's reward
-    bool displayFails = false;         // fault: every show reports a display failure
-    bool adNeverEnds = false;          // fault: closing the ad never reports the hidden callback
-    bool revenueAfterClose = false;    // the revenue callback follows the close rather than the display
-    bool revenueZero = false;          // fault: every impression pays 0
-    double revenueMin = 0.002;         // USD per full-screen impression, drawn evenly in [min, max]
+    float closeDelay = 3.0f;         // until the close button shows on a full-screen ad
+    float rewardedDuration = 12.0f;  // watch time that earns a rewarded ad's reward
+    bool displayFails = false;       // fault: every show reports a display failure
+    bool adNeverEnds = false;        // fault: closing the ad never reports the hidden callback
+    bool revenueAfterClose = false;  // the revenue callback follows the close rather than the display
+    bool revenueZero = false;        // fault: every impression pays 0
+    double revenueMin = 0.002;       // USD per full-screen impression, drawn evenly in [min, max]
     double revenueMax = 0.03;
     double bannerRevenue = 0.0004;     // USD per banner impression
     float bannerRefreshInterval = 30;  // a shown banner earns one impression this often

@@ -10,10 +10,14 @@
 namespace Sdk::Mediation {
 
 // Whether the consent dialog applies to the user's region.
-enum class ConsentDialogState : int32_t { Unknown = 0, Applies = 1, DoesNotApply = 2 };
+enum class ConsentDialogState : int32_t { Unknown = 0,
+                                          Applies = 1,
+                                          DoesNotApply = 2 };
 const char* ToString(ConsentDialogState state);  // "Unknown", "Applies", "DoesNotApply"
 
-enum class AdFormat : int32_t { Interstitial = 0, Rewarded = 1, Banner = 2 };
+enum class AdFormat : int32_t { Interstitial = 0,
+                                Rewarded = 1,
+                                Banner = 2 };
 const char* ToString(AdFormat format);  // "INTER", "REWARDED", "BANNER"
 
 struct SdkConfiguration {
@@ -24,12 +28,12 @@ struct SdkConfiguration {
 
 struct AdInfo {
     std::string adUnitIdentifier;
-    std::string adFormat;            // ToString(AdFormat)
-    std::string networkName;         // the network that filled the request
+    std::string adFormat;     // ToString(AdFormat)
+    std::string networkName;  // the network that filled the request
     std::string networkPlacement;
-    std::string placement;           // empty: shown without a placement name
+    std::string placement;  // empty: shown without a placement name
     std::string creativeIdentifier;
-    double revenue = 0;              // USD of this impression; 0 until it is known, -1 when unknown
+    double revenue = 0;  // USD of this impression; 0 until it is known, -1 when unknown
 };
 
 enum class ErrorCode : int32_t {

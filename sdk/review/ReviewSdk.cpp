@@ -35,11 +35,11 @@ std::shared_ptr<ReviewOperation<PlayReviewInfo>> ReviewSdk::RequestReviewFlow() 
     const ReviewErrorCode error = SettingError(_settings.requestError, "requestError");
     _journal.Write("requestReviewFlow", Engine::Json{{"delay", _settings.requestDelay}});
     _pending.Add(Now() + _settings.requestDelay, [this, op, error] {
-                            op->_error = error;
-                            if (error == ReviewErrorCode::NoError) op->_result.flowId = _nextFlowId++;
-                            op->_done = true;
-                            _journal.Write("requestReviewFlowCompleted", Engine::Json{{"error", ToString(error)}});
-                        });
+        op->_error = error;
+        if (error == ReviewErrorCode::NoError) op->_result.flowId = _nextFlowId++;
+        op->_done = true;
+        _journal.Write("requestReviewFlowCompleted", Engine::Json{{"error", ToString(error)}});
+    });
     return op;
 }
 
@@ -52,10 +52,10 @@ std::shared_ptr<ReviewOperation<VoidResult>> ReviewSdk::LaunchReviewFlow(const P
     if (error != ReviewErrorCode::NoError || _card) {
         // A failing launch, or one while the card is up: nothing is shown.
         _pending.Add(Now(), [this, op, error] {
-                                op->_error = error;
-                                op->_done = true;
-                                _journal.Write("launchReviewFlowCompleted", Engine::Json{{"error", ToString(error)}});
-                            });
+            op->_error = error;
+            op->_done = true;
+            _journal.Write("launchReviewFlowCompleted", Engine::Json{{"error", ToString(error)}});
+        });
         return op;
     }
     _launch = op;
@@ -71,12 +71,12 @@ void ReviewSdk::CloseCard(int rating, const char* reason) {
     _journal.Write("reviewCardClosed", Engine::Json{{"rating", rating}, {"reason", reason}});
     // Closing from inside the card's own button: let the click finish first.
     _pending.Add(Now(), [this, op = std::move(_launch)] {
-                            _card.reset();
-                            if (op) {
-                                op->_done = true;
-                                _journal.Write("launchReviewFlowCompleted", Engine::Json{{"error", "NoError"}});
-                            }
-                        });
+        _card.reset();
+        if (op) {
+            op->_done = true;
+            _journal.Write("launchReviewFlowCompleted", Engine::Json{{"error", "NoError"}});
+        }
+    });
     _card->onClose = nullptr;
 }
 

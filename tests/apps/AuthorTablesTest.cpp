@@ -81,7 +81,8 @@ std::vector<std::string> Verdicts(const std::string& output) {
         if (i == std::string::npos) return false;
         const size_t start = i;
         if (line[i] == '-') ++i;
-        else while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+        else
+            while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
         if (i == start || i >= line.size() || line[i] != ' ') return false;
         i = line.find_first_not_of(' ', i);
         return i != std::string::npos && line.compare(i, 7, "Levels/") == 0;
@@ -92,8 +93,8 @@ std::vector<std::string> Verdicts(const std::string& output) {
         if (isRow(line) || line.rfind("goal poses", 0) == 0) {
             lines.push_back(line);
         } else if (const size_t pass = line.find(" levels pass"); pass != std::string::npos &&
-                                                                   line.find(" of ") != std::string::npos &&
-                                                                   std::isdigit(static_cast<unsigned char>(line[0]))) {
+                                                                  line.find(" of ") != std::string::npos &&
+                                                                  std::isdigit(static_cast<unsigned char>(line[0]))) {
             lines.push_back(line.substr(0, pass + 12));
         }
     }
@@ -234,18 +235,15 @@ TEST_P(AuthorGoalPoses, TableLine) {
     EXPECT_EQ(o.status, c.status) << o.output;
     EXPECT_NE(o.output.find("2 of 2 levels pass"), std::string::npos) << o.output;
     for (const std::string& fragment : c.output)
-        EXPECT_NE(o.output.find(fragment), std::string::npos) << "no \"" << fragment << "\" in:\n" << o.output;
+        EXPECT_NE(o.output.find(fragment), std::string::npos) << "no \"" << fragment << "\" in:\n"
+                                                              << o.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, AuthorGoalPoses,
-    ::testing::Values(PoseCase{"IdenticalLevelsFail", "Twins", 1,
-                               {"goal poses: FAIL: #1 Levels/TwinA and #2 Levels/TwinB are 0.000 m apart, below 0.25 m",
-                                "FAIL: 1 pair alike"}},
+    ::testing::Values(PoseCase{"IdenticalLevelsFail", "Twins", 1, {"goal poses: FAIL: #1 Levels/TwinA and #2 Levels/TwinB are 0.000 m apart, below 0.25 m", "FAIL: 1 pair alike"}},
                       PoseCase{"DifferentLevelsPass", "Pair", 0, {"alike below 0.25 m", "2 compared, none alike"}},
-                      PoseCase{"ALevelListedTwiceIsNoLookAlike", "Repeat", 0,
-                               {"#2 Levels/Level_001 is #1 Levels/Level_001 again, compared once",
-                                "fewer than two to compare"}}),
+                      PoseCase{"ALevelListedTwiceIsNoLookAlike", "Repeat", 0, {"#2 Levels/Level_001 is #1 Levels/Level_001 again, compared once", "fewer than two to compare"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

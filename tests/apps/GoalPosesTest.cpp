@@ -11,8 +11,7 @@ using Engine::Vector3;
 
 GoalPose Pose(std::vector<GoalPose::Body> bodies) { return GoalPose{std::move(bodies)}; }
 
-const GoalPose kStanding = Pose({{"Pelvis", {0, 1, 0}}, {"Chest", {0, 1.4f, 0}}, {"Head", {0, 1.8f, 0}},
-                                 {"Foot", {0, 0.1f, 0}}});
+const GoalPose kStanding = Pose({{"Pelvis", {0, 1, 0}}, {"Chest", {0, 1.4f, 0}}, {"Head", {0, 1.8f, 0}}, {"Foot", {0, 0.1f, 0}}});
 
 struct DistanceCase {
     const char* name;

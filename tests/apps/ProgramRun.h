@@ -39,7 +39,7 @@ struct Outcome {
 // given) and SDL's offscreen driver (unless `offscreen` is false). When
 // `signalAfter` appears in the output, sends `signal` once.
 inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& outputFile,
-                   bool offscreen, const std::string& signalAfter = "", int signal = 0) {
+                          bool offscreen, const std::string& signalAfter = "", int signal = 0) {
     Outcome o;
     const pid_t child = fork();
     if (child < 0) return o;

@@ -119,7 +119,7 @@ void GameTest::TearDown() {
 }
 
 Engine::UI::RectTransform& GameTest::Rect(GameObject& go, Vector2 anchorMin, Vector2 anchorMax, Vector2 size,
-                                           Vector2 position) {
+                                          Vector2 position) {
     auto& r = go.AddComponent<Engine::UI::RectTransform>();
     r.SetAnchorMin(anchorMin);
     r.SetAnchorMax(anchorMax);

@@ -211,7 +211,8 @@ TEST(InputRecordingFile, ALongLineIsRefusedAfterItsBoundAndQuotedShort) {
     };
     for (const auto& c : cases) {
         const fs::path file = folder.Path() / "run.txt";
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << "tanglet-input 1\n" << c.line << "\nend 5\n";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << "tanglet-input 1\n"
+                                                                << c.line << "\nend 5\n";
         std::string error;
         EXPECT_FALSE(InputRecording::Read(file, error)) << c.what;
         EXPECT_NE(error.find(c.said), std::string::npos) << c.what << ": " << error.substr(0, 300);

@@ -15,12 +15,12 @@ TEST(LevelTapRadius, ScalesWithTheWidthOnNarrowScreensAndWithTheHeightOtherwise)
         float radius;
     };
     const Case cases[] = {
-        {1080, 1920, 20.0f},              // 9:16 exactly: by height
-        {540, 960, 10.0f},                // 9:16 at half size
-        {1080, 2400, 20.0f},              // narrower: by width
-        {720, 1600, 20.0f * 720 / 1080},  // narrower: by width
+        {1080, 1920, 20.0f},                // 9:16 exactly: by height
+        {540, 960, 10.0f},                  // 9:16 at half size
+        {1080, 2400, 20.0f},                // narrower: by width
+        {720, 1600, 20.0f * 720 / 1080},    // narrower: by width
         {1536, 2048, 20.0f * 2048 / 1920},  // wider (tablet): by height
-        {1200, 1920, 20.0f},              // wider: by height, the extra width does not count
+        {1200, 1920, 20.0f},                // wider: by height, the extra width does not count
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(Level::TapHitRadius(c.width, c.height), c.radius) << c.width << " x " << c.height;

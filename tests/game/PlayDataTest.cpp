@@ -225,8 +225,14 @@ TEST(PlayDataGems, EarningAndSpendingStayWithinZeroAndTheLargestCount) {
         int64_t change;
         int32_t after;
     } cases[] = {
-        {0, 50, 50},          {most - 10, 50, most}, {most, 50, most},    {100, -30, 70},
-        {20, -30, 0},         {most, -most, 0},      {5, INT64_MAX, most}, {5, INT64_MIN, 0},
+        {0, 50, 50},
+        {most - 10, 50, most},
+        {most, 50, most},
+        {100, -30, 70},
+        {20, -30, 0},
+        {most, -most, 0},
+        {5, INT64_MAX, most},
+        {5, INT64_MIN, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(PlayData::GemsAfter(c.gems, c.change), c.after) << c.gems << " " << c.change;
 }

@@ -35,7 +35,7 @@ TEST_F(HubStartOrderTest, StartLogsTheRecordFirstAndWaitsForTheAdSdkBeforeAnalyt
     // No configuration cache on a first start: a note, not a warning.
     EXPECT_EQ(log.Entries()[1].level, Engine::LogLevel::Information);
     EXPECT_NE(log.Entries()[1].text.find("no remote configuration cached yet"), std::string::npos);
-    EXPECT_EQ(log.Entries()[2].text, "");                         // nor a stored record
+    EXPECT_EQ(log.Entries()[2].text, "");  // nor a stored record
     EXPECT_EQ(log.Entries()[3].text.rfind("SetReso: ", 0), 0u);
     EXPECT_FALSE(Engine::PreferenceStore::Current().GetString(SystemService::SaveDataKey).empty());
 

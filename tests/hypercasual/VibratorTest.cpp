@@ -48,7 +48,7 @@ TEST_F(VibratorFixture, PulsesCloserThanAnEighthOfASecondAreDroppedWhateverTheir
     EXPECT_TRUE(v.Enabled());
     v.VibrateWeak();
     Advance(0.1);
-    v.VibrateWeak();   // dropped
+    v.VibrateWeak();    // dropped
     v.VibrateStrong();  // dropped too: one shared clock
     Advance(0.1);
     v.VibrateStrong();  // 0.2 s after the first

@@ -121,8 +121,7 @@ TEST(JournalTextTest, HandWrittenJsonReadsBackWithItsTypes) {
             EXPECT_TRUE(back.is_string()) << out;
         }
     }
-    const std::pair<double, const char*> numbers[] = {{1.0, "1.0"}, {12.5, "12.5"}, {0.0123, "0.0123"}, {1e300, "1e+300"},
-                                                      {-0.0, "-0.0"}, {std::nan(""), "null"}};
+    const std::pair<double, const char*> numbers[] = {{1.0, "1.0"}, {12.5, "12.5"}, {0.0123, "0.0123"}, {1e300, "1e+300"}, {-0.0, "-0.0"}, {std::nan(""), "null"}};
     for (const auto& [value, text] : numbers) {
         std::string out;
         Sdk::Journal::JsonText::Double(out, value);

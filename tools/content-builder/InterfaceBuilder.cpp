@@ -114,8 +114,7 @@ Component* GemCounter(GameObject* bar) {
     SpriteNode("Gem", gauge, S::kGem, {0.5f, 0.5f}, {0.0f, 2.0f}, Color::White(), {60.0f, 60.0f});
     gauge->SetActive(false);
 
-    RefTable refs = {{1, &amountText}, {2, icon->GetComponent<RectTransform>()},
-                     {3, gauge->GetComponent<Image>()}, {4, fillImage}};
+    RefTable refs = {{1, &amountText}, {2, icon->GetComponent<RectTransform>()}, {3, gauge->GetComponent<Image>()}, {4, fillImage}};
     Json gems = Json::array();
     for (int i = 0; i < kFlyingGems; ++i) {
         GameObject* gem = SpriteNode("Flying Gem " + std::to_string(i + 1), icon, S::kGem, {0.5f, 0.5f},
@@ -126,8 +125,7 @@ Component* GemCounter(GameObject* bar) {
     }
     auto& display = counter->AddComponent<GemDisplay>();
     SetFields(display,
-              {{"_amountText", 1}, {"_gemContainer", 2}, {"_gemTransforms", gems}, {"_tagetGaugeImage", 3},
-               {"_tagetGaugeFillImage", 4}},
+              {{"_amountText", 1}, {"_gemContainer", 2}, {"_gemTransforms", gems}, {"_tagetGaugeImage", 3}, {"_tagetGaugeFillImage", 4}},
               refs);
     return &display;
 }

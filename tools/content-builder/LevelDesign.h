@@ -35,24 +35,24 @@ inline constexpr Engine::Vector3 kCanHandlePoint{-0.2f, 0.16f, 0.0f};  // can lo
 inline constexpr Engine::Vector3 kCanNosePoint{0.16f, 0.16f, 0.0f};
 
 struct RopeDesign {
-    std::string body;            // puppet part (or prop) the rope holds
-    Engine::Vector3 point{0.0f}; // attachment, body local
+    std::string body;             // puppet part (or prop) the rope holds
+    Engine::Vector3 point{0.0f};  // attachment, body local
     Engine::Vector3 anchor{0.0f};
-    bool surplus = false;        // meant to be cut
-    float slack = 0.0f;          // m added to the anchor-to-point distance
+    bool surplus = false;  // meant to be cut
+    float slack = 0.0f;    // m added to the anchor-to-point distance
 };
 
 struct PropDesign {
-    std::string kind;            // "Balloon", "Hat", "WateringCan", "Cape"
-    std::string body;            // puppet part it is fixed to or held by
-    Engine::Vector3 point{0.0f}; // on that body
+    std::string kind;                // "Balloon", "Hat", "WateringCan", "Cape"
+    std::string body;                // puppet part it is fixed to or held by
+    Engine::Vector3 point{0.0f};     // on that body
     Engine::Vector3 position{0.0f};  // level space, where the kind needs one
-    float force = 0.0f;          // balloon lift, m/s^2
-    float length = 0.0f;         // balloon string, m
+    float force = 0.0f;              // balloon lift, m/s^2
+    float length = 0.0f;             // balloon string, m
 };
 
 struct LevelDesign {
-    std::string name;            // "Level_001"
+    std::string name;  // "Level_001"
     Engine::Vector3 puppetPosition{0.0f, 1.4f, 0.0f};
     Engine::Vector3 puppetEuler{0.0f};
     std::vector<RopeDesign> ropes;

@@ -134,8 +134,7 @@ GameObject* BuildCelebration(const std::filesystem::path& assets, bool& ok) {
     auto glow = WriteMaterial(assets, kGlowMaterial, ShaderKind::UnlitTransparent, Color::White(),
                               WriteGlowTexture(assets, ok), ok);
     GameObject* root = NewObject("LevelComplete");
-    const Color colors[] = {{0.98f, 0.52f, 0.66f, 1}, {1.0f, 0.82f, 0.3f, 1}, {0.45f, 0.85f, 0.75f, 1},
-                            {0.5f, 0.7f, 1.0f, 1}};
+    const Color colors[] = {{0.98f, 0.52f, 0.66f, 1}, {1.0f, 0.82f, 0.3f, 1}, {0.45f, 0.85f, 0.75f, 1}, {0.5f, 0.7f, 1.0f, 1}};
     uint32_t seed = 11;
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? -1.35f : 1.35f;
@@ -333,8 +332,7 @@ Services BuildServices(const std::filesystem::path& assets, Camera& mainCamera, 
                                           {"adService", 3},
                                           {"soundManager", 4},
                                           {"resolutionSettings", {{"urpAssets", pipelines}}}},
-                                         {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService},
-                                          {4, out.soundManager}});
+                                         {{1, hidden}, {2, &frameworkCanvas->GetTransform()}, {3, adService}, {4, out.soundManager}});
         if (out.systemService)
             AddNamed(*services, "DeveloperOverlay", {{"systemService", 1}}, {{1, out.systemService}});
     }
@@ -347,26 +345,13 @@ Services BuildServices(const std::filesystem::path& assets, Camera& mainCamera, 
 void BuildGameManagerAndEntry(const GameSide& side, GoalImageMaker& maker, Camera& mainCamera,
                               const Services& services, std::vector<GameObject*>& roots) {
     const Interface& ui = side.ui;
-    RefTable refs = {{1, ui.canvas},         {2, &side.levels->GetTransform()}, {3, ui.hand},
-                     {4, side.trailRenderer}, {5, &maker},                       {6, ui.retryButton},
-                     {7, ui.goalImage},      {8, ui.uiGroup},                    {9, ui.resultGroup},
-                     {10, ui.resultGroupNoMyRoom}, {11, ui.myRoomBadge},         {12, side.studio1->GetComponent<Studio>()},
-                     {13, side.studio2->GetComponent<Studio>()}, {14, ui.gemDisplay}, {15, ui.myRoomButton},
-                     {16, ui.levelText}, {17, &mainCamera},                      {18, ui.scaler}};
+    RefTable refs = {{1, ui.canvas}, {2, &side.levels->GetTransform()}, {3, ui.hand}, {4, side.trailRenderer}, {5, &maker}, {6, ui.retryButton}, {7, ui.goalImage}, {8, ui.uiGroup}, {9, ui.resultGroup}, {10, ui.resultGroupNoMyRoom}, {11, ui.myRoomBadge}, {12, side.studio1->GetComponent<Studio>()}, {13, side.studio2->GetComponent<Studio>()}, {14, ui.gemDisplay}, {15, ui.myRoomButton}, {16, ui.levelText}, {17, &mainCamera}, {18, ui.scaler}};
     Json nextButtons = Json::array();
     for (size_t i = 0; i < ui.nextButtons.size(); ++i) {
         refs[100 + static_cast<int64_t>(i)] = ui.nextButtons[i];
         nextButtons.push_back(100 + static_cast<int64_t>(i));
     }
-    Json fields = {{"_canvas", 1},        {"_levelCompleteTemplate", kCelebration},
-                   {"_levelContainer", 2}, {"_hand", 3},
-                   {"_trailRenderer", 4},  {"_goalImageMaker", 5},
-                   {"_retryButton", 6},    {"_goalImage", 7},
-                   {"_uiGroup", 8},        {"_resultGroup", 9},
-                   {"_resultGroupNoMyRoom", 10}, {"_myRoomButtonBadge", 11},
-                   {"_studio1", 12},       {"_studio2", 13},
-                   {"_gemDisplay", 14},    {"_nextButtons", nextButtons},
-                   {"_myRoomButton", 15},  {"_levelText", 16}};
+    Json fields = {{"_canvas", 1}, {"_levelCompleteTemplate", kCelebration}, {"_levelContainer", 2}, {"_hand", 3}, {"_trailRenderer", 4}, {"_goalImageMaker", 5}, {"_retryButton", 6}, {"_goalImage", 7}, {"_uiGroup", 8}, {"_resultGroup", 9}, {"_resultGroupNoMyRoom", 10}, {"_myRoomButtonBadge", 11}, {"_studio1", 12}, {"_studio2", 13}, {"_gemDisplay", 14}, {"_nextButtons", nextButtons}, {"_myRoomButton", 15}, {"_levelText", 16}};
     Component* systemService = services.systemService;
     if (systemService) {
         refs[21] = systemService;

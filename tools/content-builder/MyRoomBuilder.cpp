@@ -48,9 +48,9 @@ constexpr float kFloor = 5.5f;  // m, each side of the corner: where the furnitu
 // so the swing shows room and nothing beyond it at any screen shape. What
 // lies past the furnished corner casts no shadows, so the light falls into
 // the corner as before.
-constexpr float kRoomSide = 9.0f;     // m, each side of the corner
-constexpr float kRoomHeight = 4.8f;   // m
-constexpr float kLowWall = 3.2f;      // m, the corner's walls that cast shadows
+constexpr float kRoomSide = 9.0f;    // m, each side of the corner
+constexpr float kRoomHeight = 4.8f;  // m
+constexpr float kLowWall = 3.2f;     // m, the corner's walls that cast shadows
 
 const Color kInk{0.16f, 0.08f, 0.14f, 1.0f};
 const Color kPinkDeep{0.84f, 0.32f, 0.49f, 1.0f};
@@ -291,14 +291,32 @@ const PieceRecipe kPieces[] = {
 
 // Version 1 offers the small things first; version 2 starts with the big ones.
 const std::vector<FurnitureData> kTable1 = {
-    {1, "Plant", 80},      {2, "Chair", 100},      {3, "Cushion", 120},       {4, "Lamp", 150},
-    {5, "Table", 200},     {6, "Clock", 250},      {7, "PictureFrame", 300},  {8, "ToyShelf", 350},
-    {9, "Sofa", 400},      {10, "Bookshelf", 500}, {11, "PuppetStand", 600},  {12, "Bed", 800},
+    {1, "Plant", 80},
+    {2, "Chair", 100},
+    {3, "Cushion", 120},
+    {4, "Lamp", 150},
+    {5, "Table", 200},
+    {6, "Clock", 250},
+    {7, "PictureFrame", 300},
+    {8, "ToyShelf", 350},
+    {9, "Sofa", 400},
+    {10, "Bookshelf", 500},
+    {11, "PuppetStand", 600},
+    {12, "Bed", 800},
 };
 const std::vector<FurnitureData> kTable2 = {
-    {1, "Bed", 90},        {2, "Sofa", 100},       {3, "Table", 140},        {4, "Lamp", 160},
-    {5, "Bookshelf", 220}, {6, "Plant", 240},      {7, "Chair", 260},        {8, "Clock", 300},
-    {9, "Cushion", 320},   {10, "PictureFrame", 380}, {11, "ToyShelf", 450}, {12, "PuppetStand", 550},
+    {1, "Bed", 90},
+    {2, "Sofa", 100},
+    {3, "Table", 140},
+    {4, "Lamp", 160},
+    {5, "Bookshelf", 220},
+    {6, "Plant", 240},
+    {7, "Chair", 260},
+    {8, "Clock", 300},
+    {9, "Cushion", 320},
+    {10, "PictureFrame", 380},
+    {11, "ToyShelf", 450},
+    {12, "PuppetStand", 550},
 };
 
 // ---- the room ----------------------------------------------------------------------
@@ -355,11 +373,7 @@ GameObject* UnlockEffect(GameObject* parent) {
         SetFields(particles, fields);
     };
     auto burst = [](int count, float speed, float size, float life, float gravity, float cone, Color c, uint32_t seed) {
-        return Json{{"playOnAwake", true},   {"looping", false},      {"duration", life + 0.5f},
-                    {"emissionEnabled", true}, {"rateOverTime", 0},   {"bursts", Json::array({{{"time", 0}, {"count", count}}})},
-                    {"startLifetime", life}, {"startSpeed", speed},   {"startSize", size},
-                    {"startColor", {c.r, c.g, c.b, c.a}}, {"gravityModifier", gravity}, {"coneAngle", cone},
-                    {"maxParticles", count}, {"randomSeed", seed},    {"additive", true}, {"fadeOut", true}};
+        return Json{{"playOnAwake", true}, {"looping", false}, {"duration", life + 0.5f}, {"emissionEnabled", true}, {"rateOverTime", 0}, {"bursts", Json::array({{{"time", 0}, {"count", count}}})}, {"startLifetime", life}, {"startSpeed", speed}, {"startSize", size}, {"startColor", {c.r, c.g, c.b, c.a}}, {"gravityModifier", gravity}, {"coneAngle", cone}, {"maxParticles", count}, {"randomSeed", seed}, {"additive", true}, {"fadeOut", true}};
     };
     add("Flash", burst(1, 0.0f, 2.2f, 0.4f, 0.0f, 0.0f, {1.0f, 0.95f, 0.85f, 0.7f}, 31));
     add("Sparkles", burst(30, 2.6f, 0.16f, 0.9f, 0.25f, 70.0f, {1.0f, 0.78f, 0.3f, 1.0f}, 32));
@@ -395,8 +409,7 @@ GemDisplay* GemCounter(GameObject* parent) {
     fillImage.SetFillOrigin(FillOrigin::RadialTop);
     fillImage.SetFillAmount(0.0f);
     gauge->SetActive(false);
-    RefTable refs = {{1, &amountText}, {2, icon->GetComponent<RectTransform>()}, {3, gauge->GetComponent<Image>()},
-                     {4, &fillImage}};
+    RefTable refs = {{1, &amountText}, {2, icon->GetComponent<RectTransform>()}, {3, gauge->GetComponent<Image>()}, {4, &fillImage}};
     Json gems = Json::array();
     for (int i = 0; i < 8; ++i) {
         GameObject* gem = At("Flying Gem " + std::to_string(i + 1), icon, {0.5f, 0.5f}, {0, 0}, {72.0f, 72.0f});
@@ -406,8 +419,7 @@ GemDisplay* GemCounter(GameObject* parent) {
         gems.push_back(10 + i);
     }
     auto& display = counter->AddComponent<GemDisplay>();
-    SetFields(display, {{"_amountText", 1}, {"_gemContainer", 2}, {"_gemTransforms", gems}, {"_tagetGaugeImage", 3},
-                        {"_tagetGaugeFillImage", 4}},
+    SetFields(display, {{"_amountText", 1}, {"_gemContainer", 2}, {"_gemTransforms", gems}, {"_tagetGaugeImage", 3}, {"_tagetGaugeFillImage", 4}},
               refs);
     return &display;
 }

@@ -24,7 +24,7 @@ using namespace Engine;
 
 namespace {
 
-constexpr int kCell = 256;     // pixels of one picture
+constexpr int kCell = 256;  // pixels of one picture
 constexpr int kColumns = 4;
 constexpr int kPadding = 2;
 constexpr float kFieldOfView = 24.0f;

@@ -17,15 +17,16 @@
 
 namespace Tanglet::Content {
 
-enum class PuppetShape { Sphere, Capsule };
+enum class PuppetShape { Sphere,
+                         Capsule };
 
 struct PuppetPart {
     std::string_view name;
     PuppetShape shape;
     Engine::Vector3 center;  // bind pose, relative to the pelvis centre
     float radius;
-    float height;            // capsule total height along y
-    float mass;              // kg; heaviest : lightest stays below 10 : 1
+    float height;  // capsule total height along y
+    float mass;    // kg; heaviest : lightest stays below 10 : 1
 };
 
 struct PuppetJoint {
@@ -34,8 +35,8 @@ struct PuppetJoint {
     Engine::Vector3 pivot;       // bind pose, relative to the pelvis centre
     Engine::Vector3 axis;        // joint x (bind pose = world axes)
     Engine::Vector3 secondaryAxis;
-    float lowX, highX;           // about axis
-    float limitY, limitZ;        // symmetric; 0 locks the axis
+    float lowX, highX;     // about axis
+    float limitY, limitZ;  // symmetric; 0 locks the axis
 };
 
 inline constexpr std::array<PuppetPart, 11> kPuppetParts{{

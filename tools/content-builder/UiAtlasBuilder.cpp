@@ -97,13 +97,13 @@ void PaintHand(SpritePainter& p) {
     // fingertip is HandFingertip().
     const float outline = 6.0f;
     auto shapes = [](Vector2 q) {
-        float d = RoundedBox(q, {104, 70}, {52, 48}, 30);                   // palm
-        d = std::min(d, Capsule(q, {78, 110}, {66, 196}, 19));              // index finger
-        d = std::min(d, Capsule(q, {106, 112}, {116, 132}, 18));            // folded fingers
+        float d = RoundedBox(q, {104, 70}, {52, 48}, 30);         // palm
+        d = std::min(d, Capsule(q, {78, 110}, {66, 196}, 19));    // index finger
+        d = std::min(d, Capsule(q, {106, 112}, {116, 132}, 18));  // folded fingers
         d = std::min(d, Capsule(q, {134, 108}, {144, 124}, 17));
         d = std::min(d, Capsule(q, {156, 96}, {160, 110}, 15));
-        d = std::min(d, Capsule(q, {58, 74}, {30, 110}, 17));              // thumb
-        d = std::min(d, RoundedBox(q, {110, 24}, {44, 22}, 14));            // wrist
+        d = std::min(d, Capsule(q, {58, 74}, {30, 110}, 17));     // thumb
+        d = std::min(d, RoundedBox(q, {110, 24}, {44, 22}, 14));  // wrist
         return d;
     };
     p.Soft([&](Vector2 q) { return shapes(q + Vector2(-6, 8)); }, WithAlpha(kInk, 0.28f), 10.0f);

@@ -39,11 +39,11 @@ constexpr std::array<Attachment, 10> kAttachments{{{"LowerArmL", "hand"},
 constexpr std::array<Attachment, 4> kBalloonTies{
     {{"LowerArmL", "hand"}, {"LowerArmR", "hand"}, {"LowerLegL", "foot"}, {"LowerLegR", "foot"}}};
 
-constexpr double kGrid = 0.05;              // m: anchors, positions and slack on round numbers
-constexpr float kOverheadLow = 3.2f;         // m: overhead anchors' height range
+constexpr double kGrid = 0.05;        // m: anchors, positions and slack on round numbers
+constexpr float kOverheadLow = 3.2f;  // m: overhead anchors' height range
 constexpr float kOverheadHigh = 3.75f;
-constexpr float kAnchorGap = 0.35f;          // m, as StageFrame wants them apart
-constexpr float kCanHeight = 2.9f;           // m: the watering can hangs level here
+constexpr float kAnchorGap = 0.35f;  // m, as StageFrame wants them apart
+constexpr float kCanHeight = 2.9f;   // m: the watering can hangs level here
 constexpr float kCanRopeHeight = 3.6f;
 
 float Clamp(float v, float low, float high) { return std::min(std::max(v, low), high); }

@@ -28,9 +28,9 @@ struct LevelPoses {
 };
 
 struct Likeness {
-    std::string other;       // the level it looks like
-    bool goal = false;       // the goal poses (else the starts) are too close
-    float distance = 0.0f;   // m
+    std::string other;      // the level it looks like
+    bool goal = false;      // the goal poses (else the starts) are too close
+    float distance = 0.0f;  // m
 };
 
 // The start-to-goal distance when it is below kMinStartToGoalDistance.

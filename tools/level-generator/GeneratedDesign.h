@@ -15,8 +15,8 @@ namespace Tanglet::Generator {
 
 struct DifficultyParts {
     int surplus = 0, kept = 0, crossings = 0, props = 0;
-    float spread = 0.0f;     // s between the fastest and the slowest completion
-    float difficulty = 0.0f; // surplus + kept / 2 + crossings + props + spread, as the validation prints it
+    float spread = 0.0f;      // s between the fastest and the slowest completion
+    float difficulty = 0.0f;  // surplus + kept / 2 + crossings + props + spread, as the validation prints it
 };
 
 struct GeneratedOrigin {

@@ -65,7 +65,7 @@ Buffer Pop() {
 Buffer Gem() {
     Buffer b(1.0);
     const std::vector<Partial> bell = {{1.0, 1.0, 0.35}, {2.76, 0.4, 0.18}, {5.40, 0.2, 0.09}, {8.93, 0.08, 0.05}};
-    Strike(b, 0.0, NoteHz(91), 0.8, 1.0, bell);   // G6
+    Strike(b, 0.0, NoteHz(91), 0.8, 1.0, bell);    // G6
     Strike(b, 0.07, NoteHz(98), 0.45, 0.9, bell);  // D7
     b.Normalize(0.5);
     return b;
@@ -142,7 +142,12 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     const std::pair<const char*, std::function<Buffer()>> clips[] = {
-        {"Cut", Cut}, {"Button", Button}, {"Pop", Pop}, {"Gem", Gem}, {"Clear", Clear}, {"Bgm", Bgm},
+        {"Cut", Cut},
+        {"Button", Button},
+        {"Pop", Pop},
+        {"Gem", Gem},
+        {"Clear", Clear},
+        {"Bgm", Bgm},
     };
     int status = 0;
     for (const auto& [name, make] : clips) {

@@ -87,9 +87,10 @@ bool RagdollCopier::CopyJoints() {
             if (!target) return false;
             RagdollUtility::CopyConfigurableJoint(*configurable, *target);
         } else if (dynamic_cast<const CharacterJoint*>(source)) {
-            Log::Error("CopyJoints: character joints are not supported (bone \"{}\"); convert them to "
-                       "configurable joints first",
-                       path);
+            Log::Error(
+                "CopyJoints: character joints are not supported (bone \"{}\"); convert them to "
+                "configurable joints first",
+                path);
         }
     }
     return true;

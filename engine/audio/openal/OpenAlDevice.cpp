@@ -93,7 +93,7 @@ public:
             return false;
         }
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                     ALC_FREQUENCY,            kLoopbackFrequency, 0};
+                                     ALC_FREQUENCY, kLoopbackFrequency, 0};
         _context = alcCreateContext(_device, attributes);
         if (!_context || !alcMakeContextCurrent(_context)) return false;
         std::string error;

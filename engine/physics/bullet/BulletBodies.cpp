@@ -18,8 +18,8 @@ btScalar DampingFromDrag(float drag) {
 
 struct MassShare {
     btScalar volume;
-    btVector3 center;      // body frame, m
-    btMatrix3x3 basis;     // child rotation in the body frame
+    btVector3 center;   // body frame, m
+    btMatrix3x3 basis;  // child rotation in the body frame
     btCollisionShape* shape;
 };
 

@@ -128,7 +128,8 @@ std::unique_ptr<btTypedConstraint> DrivenJoint(const ConfigurableJointDef& def, 
     AngularRange x, y, z;
     AngularRanges(def, x, y, z);
     const RotateOrder order = DrivenOrder(x, y, z);
-    KeepMiddleAxisClear(order == RO_XZY ? z : order == RO_YXZ ? x : y);
+    KeepMiddleAxisClear(order == RO_XZY ? z : order == RO_YXZ ? x
+                                                              : y);
     auto six = std::make_unique<btGeneric6DofSpring2Constraint>(connected, owner, frameConnected, frameOwner, order);
     SetLimits(*six, def, x, y, z);
     auto drive = [&](int axis, const JointDrive& d) {
@@ -152,7 +153,8 @@ void ProjectionRanges(const ConfigurableJointDef& def, JointProjection& projecti
     // As LimitJoint and DrivenJoint build them: R = R(order[0]) R(order[1]) R(order[2]).
     const RotateOrder order = HasDrive(def) ? DrivenOrder(ranges[0], ranges[1], ranges[2]) : RO_XYZ;
     const int axes[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}};
-    const int* chosen = axes[order == RO_XZY ? 1 : order == RO_YXZ ? 2 : 0];
+    const int* chosen = axes[order == RO_XZY ? 1 : order == RO_YXZ ? 2
+                                                                   : 0];
     KeepMiddleAxisClear(ranges[chosen[1]]);
     for (int i = 0; i < 3; ++i) {
         projection.order[i] = chosen[i];

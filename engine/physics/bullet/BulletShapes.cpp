@@ -32,7 +32,8 @@ void BulletWorld::BuildShapeGeometry(ShapeRecord& shape) {
         }
         case ShapeType::Box: {
             Vector3 half = Vector3(Positive(def.size.x, "size.x"), Positive(def.size.y, "size.y"),
-                                   Positive(def.size.z, "size.z")) * glm::max(s, Vector3(MinimumExtent)) * 0.5f;
+                                   Positive(def.size.z, "size.z")) *
+                           glm::max(s, Vector3(MinimumExtent)) * 0.5f;
             shape.shape = std::make_unique<btBoxShape>(ToBt(half));
             break;
         }

@@ -26,7 +26,10 @@ namespace Engine::BulletPhysics {
 
 class RopeConstraint;
 
-enum class ObjectKind : uint8_t { Body, StaticShape, Trigger, Cloth };
+enum class ObjectKind : uint8_t { Body,
+                                  StaticShape,
+                                  Trigger,
+                                  Cloth };
 
 // Stored in every Bullet collision object's user pointer.
 struct ObjectTag {
@@ -46,21 +49,21 @@ struct ShapeRecord {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static shapes and triggers only
     ObjectTag tag;
-    bool inWorld = false;                       // own object added (static / trigger)
+    bool inWorld = false;  // own object added (static / trigger)
 };
 
 struct BodyRecord {
     BodyId id;
-    BodyDef def;                                // mass, drag, gravity, kinematic, enabled, userData
+    BodyDef def;  // mass, drag, gravity, kinematic, enabled, userData
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::vector<uint32_t> shapes;               // handles, creation order
-    std::vector<uint32_t> children;             // compound child index -> shape handle
-    btVector3 centerOfMass{0, 0, 0};            // body local, m
+    std::vector<uint32_t> shapes;     // handles, creation order
+    std::vector<uint32_t> children;   // compound child index -> shape handle
+    btVector3 centerOfMass{0, 0, 0};  // body local, m
     ObjectTag tag;
     bool inWorld = false;
-    btVector3 pendingVelocity{0, 0, 0};         // m/s to add in the next step
-    btTransform lastGood;                       // pose before the running step (watchdog)
+    btVector3 pendingVelocity{0, 0, 0};  // m/s to add in the next step
+    btTransform lastGood;                // pose before the running step (watchdog)
     btVector3 lastGoodLinear{0, 0, 0};
     btVector3 lastGoodAngular{0, 0, 0};
 };
@@ -72,13 +75,13 @@ using AnyJointDef = std::variant<SpringJointDef, FixedJointDef, ConfigurableJoin
 // body's: world). Angular ranges are Bullet's (low > high: free).
 struct JointProjection {
     bool enabled = false;
-    bool rotation = false;           // position and rotation; else position only
-    btScalar distance = 0;           // m
-    btScalar angle = 0;              // rad
+    bool rotation = false;  // position and rotation; else position only
+    btScalar distance = 0;  // m
+    btScalar angle = 0;     // rad
     btTransform frameA = btTransform::getIdentity();
     btTransform frameB = btTransform::getIdentity();
     JointMotion linear[3] = {JointMotion::Locked, JointMotion::Locked, JointMotion::Locked};
-    btScalar linearLimit = 0;        // m, for Limited axes
+    btScalar linearLimit = 0;  // m, for Limited axes
     // Euler angles of B in A: the axis order of the joint's decomposition and each axis' range.
     int order[3] = {0, 1, 2};
     btScalar low[3] = {0, 0, 0};
@@ -106,11 +109,11 @@ struct ClothRecord {
     ClothId id;
     ClothDef def;
     std::unique_ptr<btSoftBody> soft;
-    std::vector<int> pinned;                    // node indices
-    std::vector<btVector3> pinnedLocal;         // their positions in the owner frame
-    btTransform pose;                           // owner pose now
-    btTransform simulatedPose;                  // owner pose the sheet last moved with
-    btVector3 ownerVelocity{0, 0, 0};          // m/s over the last step
+    std::vector<int> pinned;             // node indices
+    std::vector<btVector3> pinnedLocal;  // their positions in the owner frame
+    btTransform pose;                    // owner pose now
+    btTransform simulatedPose;           // owner pose the sheet last moved with
+    btVector3 ownerVelocity{0, 0, 0};    // m/s over the last step
     bool teleport = false;
     bool inWorld = false;
     ObjectTag tag;
@@ -264,7 +267,7 @@ private:
     // Shapes
     void BuildShapeGeometry(ShapeRecord& shape);
     btTransform ShapeLocalTransform(const ShapeRecord& shape) const;  // in the owner body's engine frame
-    void RefreshShapeObject(ShapeRecord& shape);  // adds/removes/places a static or trigger object
+    void RefreshShapeObject(ShapeRecord& shape);                      // adds/removes/places a static or trigger object
     void PlaceTrigger(ShapeRecord& shape);
     void ApplyShapeMaterial(ShapeRecord& shape);
     MaterialDef MaterialOf(const ShapeRecord& shape) const;
@@ -298,7 +301,7 @@ private:
     std::unique_ptr<btSoftRigidDynamicsWorld> _world;
 
     std::vector<std::unique_ptr<MaterialRecord>> _materials;
-    std::vector<std::unique_ptr<BodyRecord>> _bodies;   // index = handle - 1
+    std::vector<std::unique_ptr<BodyRecord>> _bodies;  // index = handle - 1
     std::vector<std::unique_ptr<ShapeRecord>> _shapes;
     std::vector<std::unique_ptr<JointRecord>> _joints;
     std::vector<std::unique_ptr<ClothRecord>> _cloths;

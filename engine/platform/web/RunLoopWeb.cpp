@@ -46,8 +46,7 @@ struct FrameFigures {
         // The object's commas sit inside parentheses, out of the macro's way.
         EM_ASM(
             {
-                Module.frameFigures = ({frames : $0, meanMs : $1, medianMs : $2, maxMs : $3, allocations : $4,
-                                        counted : $5, window : $6});
+                Module.frameFigures = ({frames : $0, meanMs : $1, medianMs : $2, maxMs : $3, allocations : $4, counted : $5, window : $6});
             },
             static_cast<double>(frames), sum / kWindow, sorted[kWindow / 2], sorted[kWindow - 1],
             static_cast<double>(allocatedSum), g_allocations ? 1 : 0, kWindow);

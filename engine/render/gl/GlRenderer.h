@@ -67,7 +67,7 @@ struct Plane {
 inline std::array<Plane, 6> FrustumPlanes(const Matrix4x4& m) {
     const Matrix4x4 t = glm::transpose(m);
     const std::array<Vector4, 6> raw = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
-                                         t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+                                        t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     std::array<Plane, 6> planes;
     for (size_t i = 0; i < 6; ++i) {
         const float len = glm::length(Vector3(raw[i]));
@@ -215,8 +215,8 @@ private:
     std::vector<uint32_t> _toonItems, _unlitItems, _transparentItems;  // what the current camera sees
     std::vector<std::array<Plane, 6>> _scratchFrusta;
     std::vector<const CameraView*> _scratchViews;
-    std::vector<uint32_t> _smoothOrder;     // FillMesh scratch
-    std::vector<Vector3> _smoothNormals;    // FillMesh scratch
+    std::vector<uint32_t> _smoothOrder;   // FillMesh scratch
+    std::vector<Vector3> _smoothNormals;  // FillMesh scratch
     std::vector<Bounds> _itemBounds;
 };
 

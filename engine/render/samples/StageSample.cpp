@@ -70,9 +70,9 @@ void StageSample::Build(RenderFrame& frame, float time) {
         frame.items.push_back({_sphere, Toon(c), Math::TRS(p, Math::Identity(), Vector3(radius * 2)), 0, true});
     };
     const Vector3 neck = hip + lean * Vector3(0, 1.7f, 0);
-    capsule(hip, neck, 0.42f, shirt);                       // torso
+    capsule(hip, neck, 0.42f, shirt);                         // torso
     capsule(neck, neck + Vector3(0, 0.25f, 0), 0.15f, skin);  // neck
-    sphere(neck + Vector3(0, 0.65f, 0), 0.45f, skin);       // head
+    sphere(neck + Vector3(0, 0.65f, 0), 0.45f, skin);         // head
     Vector3 tips[4];
     for (int side = -1; side <= 1; side += 2) {
         const float sx = static_cast<float>(side);

@@ -316,9 +316,19 @@ TEST_F(ApplicationTest, ParsingFollowsTheCulture) {
         std::optional<int32_t> expected;
     };
     const IntCase ints[] = {
-        {"12", 12}, {" 7\t", 7}, {"-3", -3}, {"+3", 3}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-        {"2147483648", std::nullopt}, {"1.5", std::nullopt}, {"1,000", std::nullopt}, {"", std::nullopt},
-        {"-", std::nullopt}, {"1 2", std::nullopt}, {"0x10", std::nullopt},
+        {"12", 12},
+        {" 7\t", 7},
+        {"-3", -3},
+        {"+3", 3},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1,000", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const IntCase& c : ints) EXPECT_EQ(en.ParseInt(c.text), c.expected) << '"' << c.text << '"';
 
@@ -328,10 +338,20 @@ TEST_F(ApplicationTest, ParsingFollowsTheCulture) {
         std::optional<double> expected;
     };
     const DoubleCase doubles[] = {
-        {"1.5", en, 1.5},          {"1,234.5", en, 1234.5}, {" -1.5e3 ", en, -1500.0}, {".5", en, 0.5},
-        {"5.", en, 5.0},           {"1,5", de, 1.5},        {"1.234,5", de, 1234.5},   {"1.5", de, 15.0},
-        {"1e", en, std::nullopt},  {"abc", en, std::nullopt}, {"1.5.2", en, std::nullopt},
-        {",5", en, std::nullopt},  {"1e400", en, std::nullopt}, {"", en, std::nullopt},
+        {"1.5", en, 1.5},
+        {"1,234.5", en, 1234.5},
+        {" -1.5e3 ", en, -1500.0},
+        {".5", en, 0.5},
+        {"5.", en, 5.0},
+        {"1,5", de, 1.5},
+        {"1.234,5", de, 1234.5},
+        {"1.5", de, 15.0},
+        {"1e", en, std::nullopt},
+        {"abc", en, std::nullopt},
+        {"1.5.2", en, std::nullopt},
+        {",5", en, std::nullopt},
+        {"1e400", en, std::nullopt},
+        {"", en, std::nullopt},
     };
     for (const DoubleCase& c : doubles)
         EXPECT_EQ(c.culture.ParseDouble(c.text), c.expected) << '"' << c.text << "\" in " << c.culture.Name();

@@ -29,7 +29,7 @@ bool ParseArgs(CommandLine& cl, std::vector<const char*> args) {
 
 struct NumberCase {
     const char* text;
-    std::optional<long> integer;  // --count in [0, 2147483647]
+    std::optional<long> integer;   // --count in [0, 2147483647]
     std::optional<double> number;  // --at, at least 0
 };
 

@@ -81,7 +81,11 @@ TEST_F(HierarchyFileTest, SavingWritesWhatLoadingReads) {
 }
 
 TEST_F(HierarchyFileTest, BadInputIsReportedWithFileAndPathAndYieldsNone) {
-    struct Case { const char* name; const char* json; const char* expected; };
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* expected;
+    };
     const Case cases[] = {
         {"syntax", R"({"root": {"name": "X",)", "malformed JSON"},
         {"unknown type", R"({"root": {"components": [{"type": "Nope"}]}})", "/root/components/0/type: unknown component type \"Nope\""},

@@ -11,7 +11,11 @@ namespace {
 using EngineTest::ExpectNear;
 
 TEST(Math, RotationsTurnClockwiseLookingAlongTheAxis) {
-    struct Case { Vector3 euler; Vector3 in; Vector3 out; };
+    struct Case {
+        Vector3 euler;
+        Vector3 in;
+        Vector3 out;
+    };
     const Case cases[] = {
         {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},   // yaw turns +z toward +x
         {{0, 90, 0}, {1, 0, 0}, {0, 0, -1}},  // and +x toward -z

@@ -79,7 +79,7 @@ TEST_F(ObjectModel, ActivationDeliversEnableAndDisableOnceAcrossTheSubtree) {
     mid->SetActive(false);
     root->SetActive(false);  // already off below mid: nothing more
     EXPECT_EQ(Take(), (std::vector<std::string>{"l.OnDisable"}));
-    root->SetActive(true);   // mid still off
+    root->SetActive(true);  // mid still off
     EXPECT_TRUE(Take().empty());
     EXPECT_FALSE(leaf->ActiveInHierarchy());
     mid->SetActive(true);

@@ -46,7 +46,9 @@ struct Waypoint {
     }
 };
 
-enum class Mode : int32_t { A = 0, B = 1, C = 7 };
+enum class Mode : int32_t { A = 0,
+                            B = 1,
+                            C = 7 };
 TANGLET_STORED_ENUM(Mode, A, B, C)
 
 class Holder : public Component {

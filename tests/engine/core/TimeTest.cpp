@@ -23,7 +23,12 @@ TEST(Time, ScaledDeltaIsCappedUnscaledIsNot) {
 }
 
 TEST(Time, PhysicsStepsCatchUpWithGameTime) {
-    struct Case { float timeScale; float delta; int frames; int steps; };
+    struct Case {
+        float timeScale;
+        float delta;
+        int frames;
+        int steps;
+    };
     const Case cases[] = {
         {1, 0.02f, 50, 50},
         {1, 1.0f / 60, 60, 50},

@@ -52,7 +52,7 @@ TEST_F(ClothTest, AtScaleOneTheSheetLagsBehindAFastOwner) {
     }
     const std::vector<Vector3> nodes = world->GetClothNodes(cloth);
     EXPECT_NEAR(nodes[0].z, def.position.z + 1.0f, 1e-4f);  // pinned corner is on the owner
-    EXPECT_LT(nodes.back().z, def.position.z + 0.8f);        // the free bottom corner trails
+    EXPECT_LT(nodes.back().z, def.position.z + 0.8f);       // the free bottom corner trails
 }
 
 // A cape's settings: once its owner stops, the free edge swings on past the

@@ -117,13 +117,14 @@ float AngleAbout(const Quaternion& q, const Vector3& axis) {
 // where its limit stopped it. Positive drive turns the engine's positive way.
 TEST_F(JointTest, EveryLimitAxisStopsTheOwnerOnTheDocumentedSide) {
     ASSERT_NEAR(AngleAbout(Math::AngleAxis(30.0f, {0, 1, 0}), {0, 1, 0}), 30.0f, 1e-3f);
-    enum class Kind { Configurable, Character };
+    enum class Kind { Configurable,
+                      Character };
     struct Case {
         const char* name;
         Kind kind;
-        Vector3 axis;        // world axis driven
-        float drive;         // rad/s
-        float expected;      // degrees where the limit holds it
+        Vector3 axis;    // world axis driven
+        float drive;     // rad/s
+        float expected;  // degrees where the limit holds it
     };
     const Case cases[] = {
         {"angular x high", Kind::Configurable, {1, 0, 0}, 2.0f, 50.0f},

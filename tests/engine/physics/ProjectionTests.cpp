@@ -16,7 +16,8 @@ struct TugOfWar {
     BodyId thigh, shin;
     JointId knee;
 
-    enum class Kind { Configurable, Character };
+    enum class Kind { Configurable,
+                      Character };
     // The foot's rope pulls toward `footAnchor` from `footRope` m away.
     TugOfWar(Kind kind, bool projection, const Vector3& footAnchor = {0.6f, 0.2f, 0.0f}, float footRope = 0.6f) {
         const float distance = 0.002f, angle = 1.0f;

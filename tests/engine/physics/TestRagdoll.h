@@ -12,9 +12,17 @@ namespace Engine::Testing {
 
 struct Ragdoll {
     enum Part {
-        Pelvis, Chest, Head,
-        UpperArmL, UpperArmR, LowerArmL, LowerArmR,
-        UpperLegL, UpperLegR, LowerLegL, LowerLegR,
+        Pelvis,
+        Chest,
+        Head,
+        UpperArmL,
+        UpperArmR,
+        LowerArmL,
+        LowerArmR,
+        UpperLegL,
+        UpperLegR,
+        LowerLegL,
+        LowerLegR,
         PartCount
     };
     std::array<BodyId, PartCount> bodies{};
@@ -63,7 +71,7 @@ inline const std::array<PartPlan, Ragdoll::PartCount>& Parts() {
 struct JointPlan {
     Ragdoll::Part owner;
     Ragdoll::Part connected;
-    Vector3 pivot;  // relative to the pelvis centre, m
+    Vector3 pivot;                      // relative to the pelvis centre, m
     float lowX, highX, limitY, limitZ;  // degrees; a limit of 0 on y or z locks it
 };
 

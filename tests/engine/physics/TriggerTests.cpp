@@ -93,7 +93,7 @@ TEST_F(TriggerTest, TriggersDoNotPushBodies) {
     StaticBox({0, -0.5f, 0}, {10, 1, 10}, true);
     BodyId body = Body({0, 1, 0});
     Record(50);
-    EXPECT_FALSE(perStep[30].empty());  // passing through at 0.6 s
+    EXPECT_FALSE(perStep[30].empty());                  // passing through at 0.6 s
     EXPECT_LT(world->GetPose(body).position.y, -1.0f);  // fell through
 }
 

@@ -41,8 +41,8 @@ TEST(ScreenMapping, WindowPointsMapToBottomLeftScreenPixels) {
         Vector2 window, windowSize, screenSize, screen;
     };
     const Case cases[] = {
-        {{0, 0}, {540, 960}, {1080, 1920}, {0, 1920}},          // top-left corner
-        {{540, 960}, {540, 960}, {1080, 1920}, {1080, 0}},      // bottom-right corner
+        {{0, 0}, {540, 960}, {1080, 1920}, {0, 1920}},      // top-left corner
+        {{540, 960}, {540, 960}, {1080, 1920}, {1080, 0}},  // bottom-right corner
         {{270, 240}, {540, 960}, {1080, 1920}, {540, 1440}},
         // A window wider than the screen's aspect: bars left and right.
         {{100, 0}, {1000, 960}, {1080, 1920}, {-260, 1920}},
@@ -144,7 +144,7 @@ TEST_F(HeadlessWindowTest, FocusAndMinimisingPauseOnceAndResumeOnce) {
     window->InjectFocus(false);
     window->InjectMinimized(true);  // already paused
     window->InjectMinimized(false);
-    window->InjectFocus(true);      // already resumed
+    window->InjectFocus(true);  // already resumed
     window->InjectQuit();
     const std::vector<InputEvent> events = Drain();
     ASSERT_EQ(events.size(), 3u);

@@ -53,8 +53,10 @@ TEST(TangletProgram, HeadlessScreenshotWritesTheFrameAndExits) {
 TEST(TangletProgram, BadOptionsPrintTheUsageAndExitWithTwo) {
     for (const char* args : {"--bogus", "--frames", "--frames -3", "--device toaster", "--at 1", "--headless --at x --screenshot a.png"}) {
         const ProgramRun r = RunTanglet(args);
-        EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
-        EXPECT_NE(r.output.find("--screenshot FILE"), std::string::npos) << args << ": usage expected\n" << r.output;
+        EXPECT_EQ(r.status, 2) << args << "\n"
+                               << r.output;
+        EXPECT_NE(r.output.find("--screenshot FILE"), std::string::npos) << args << ": usage expected\n"
+                                                                         << r.output;
     }
     const ProgramRun help = RunTanglet("--help");
     EXPECT_EQ(help.status, 0);
@@ -79,7 +81,8 @@ TEST(TangletProgram, WithoutADisplayOrHeadlessItSaysSoAndFails) {
 TEST(TangletProgram, OptionsThatDoNotGoTogetherAreRefused) {
     for (const char* args : {"--levels 2", "--autoplay --replay r.txt", "--replay r.txt --frames 3", "--autoplay --levels -1"}) {
         const ProgramRun r = RunTanglet(std::string("--headless ") + args);
-        EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
+        EXPECT_EQ(r.status, 2) << args << "\n"
+                               << r.output;
     }
 }
 

@@ -42,8 +42,7 @@ TEST(CameraMath, WorldToScreenMatchesHandComputedValues) {
         // Pitch +90 looks straight down; the camera's up is then +z.
         {"pitched down", MakeCamera({0, 10, 0}, {90, 0, 0}, 90, {0, 0, 1000, 1000}), {0, 6, 2}, {500, 750, 4}},
         // fov 60 at 16:9 portrait: tan 30 = 0.57735.
-        {"portrait", MakeCamera({0, 0, -10}, {0, 0, 0}, 60, {0, 0, 1080, 1920}), {1, 1, 0},
-         {540 + 540 / (10 * 0.57735027f * 0.5625f), 960 + 960 / (10 * 0.57735027f), 10}},
+        {"portrait", MakeCamera({0, 0, -10}, {0, 0, 0}, 60, {0, 0, 1080, 1920}), {1, 1, 0}, {540 + 540 / (10 * 0.57735027f * 0.5625f), 960 + 960 / (10 * 0.57735027f), 10}},
     };
     for (const ProjectionCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,8 +138,7 @@ TEST_F(BoxSceneTest, AnySampleCountAndRenderScaleDrawsTheSamePicture) {
         float scale;
         Vector2Int renderSize;
     };
-    const Case cases[] = {{1, 1.0f, {270, 480}}, {2, 1.0f, {270, 480}}, {4, 1.0f, {270, 480}},
-                          {4, 0.5f, {135, 240}}, {3, 0.333f, {90, 160}}};
+    const Case cases[] = {{1, 1.0f, {270, 480}}, {2, 1.0f, {270, 480}}, {4, 1.0f, {270, 480}}, {4, 0.5f, {135, 240}}, {3, 0.333f, {90, 160}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "msaa " << c.msaa << " scale " << c.scale);
         renderer->SetPipelineSettings({1024, c.msaa, c.scale});
@@ -178,7 +177,7 @@ TEST_F(BoxSceneTest, RenderTextureTargetAndReadPixelsIntoATexture) {
     frame.cameras[0].target = target;
     frame.cameras[0].parameters.pixelRect = {};  // the whole target
     frame.cameras[0].clearColor = Color::Clear();
-    frame.items.erase(frame.items.begin());     // no wall: transparent around the box
+    frame.items.erase(frame.items.begin());  // no wall: transparent around the box
     renderer->Render(frame);
 
     const Bitmap whole = renderer->ReadTarget(target);

@@ -15,12 +15,12 @@ TEST(Utf8, DecodesValidTextAndReplacesBrokenBytes) {
     const Case cases[] = {
         {"Abc", U"Abc"},
         {"\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
-        {"\xE3\x81\x93\xE3\x82\x93", U"\u3053\u3093"},       // こん
+        {"\xE3\x81\x93\xE3\x82\x93", U"\u3053\u3093"},  // こん
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"a\xFFz", U"a\uFFFDz"},                                // stray byte
-        {"\xE3\x81", U"\uFFFD\uFFFD"},                          // cut short
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},                          // overlong '/'
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},                // a surrogate
+        {"a\xFFz", U"a\uFFFDz"},                  // stray byte
+        {"\xE3\x81", U"\uFFFD\uFFFD"},            // cut short
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong '/'
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -73,7 +73,7 @@ protected:
 TEST_F(TextTest, LatinJapaneseAndChineseGlyphsRender) {
     const Rect box{10, 300, 250, 60};
     for (const char* text : {"Tanglet", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF",  // こんにちは
-                             "\xE4\xBD\xA0\xE5\xA5\xBD"}) {                                           // 你好
+                             "\xE4\xBD\xA0\xE5\xA5\xBD"}) {                                              // 你好
         SCOPED_TRACE(text);
         EXPECT_GT(Coverage(text, box), 40);
     }
@@ -102,8 +102,9 @@ TEST_F(TextTest, AlignmentAndWrappingPlaceTheGlyphs) {
     EXPECT_LT(r.y, 20.0f);
 
     // Too wide for one line: breaks at spaces, and CJK anywhere.
-    for (const char* text : {"one two three four five six", "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A"
-                                                            "\xE3\x81\x8B\xE3\x81\x8D\xE3\x81\x8F\xE3\x81\x91\xE3\x81\x93"}) {
+    for (const char* text : {"one two three four five six",
+                             "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A"
+                             "\xE3\x81\x8B\xE3\x81\x8D\xE3\x81\x8F\xE3\x81\x91\xE3\x81\x93"}) {
         SCOPED_TRACE(text);
         UiDrawList wrapped;
         TextStyle narrow;

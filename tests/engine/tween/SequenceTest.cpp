@@ -37,11 +37,11 @@ TEST_F(SequenceTest, AppendJoinInsertIntervalAndCallbackPlaceEntriesOnOneTimelin
     float a = 0, b = 0, c = 0, d = 0;
     std::vector<std::string> events;
     Sequence s = tweens.CreateSequence();
-    s.Append(Move(a, 1, 1.0f))                    // 0 .. 1
-        .Insert(0.25f, Move(d, 1, 0.5f))           // 0.25 .. 0.75
-        .AppendInterval(0.5f)                      // 1 .. 1.5
-        .Append(Move(b, 1, 1.0f))                  // 1.5 .. 2.5
-        .Join(Move(c, 1, 0.5f))                    // 1.5 .. 2
+    s.Append(Move(a, 1, 1.0f))                                   // 0 .. 1
+        .Insert(0.25f, Move(d, 1, 0.5f))                         // 0.25 .. 0.75
+        .AppendInterval(0.5f)                                    // 1 .. 1.5
+        .Append(Move(b, 1, 1.0f))                                // 1.5 .. 2.5
+        .Join(Move(c, 1, 0.5f))                                  // 1.5 .. 2
         .AppendCallback([&] { events.push_back("callback"); });  // 2.5
     s.OnComplete([&] { events.push_back("complete"); });
     EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
@@ -51,7 +51,10 @@ TEST_F(SequenceTest, AppendJoinInsertIntervalAndCallbackPlaceEntriesOnOneTimelin
         float a, d, b, c;
     };
     const Sample samples[] = {
-        {0.5f, 0.5f, 0.5f, 0, 0}, {1.25f, 1, 1, 0, 0}, {1.75f, 1, 1, 0.25f, 0.5f}, {2.0f, 1, 1, 0.5f, 1},
+        {0.5f, 0.5f, 0.5f, 0, 0},
+        {1.25f, 1, 1, 0, 0},
+        {1.75f, 1, 1, 0.25f, 0.5f},
+        {2.0f, 1, 1, 0.5f, 1},
     };
     float played = 0;
     for (const Sample& x : samples) {
@@ -134,7 +137,7 @@ TEST_F(SequenceTest, AnEndlessPulseWithADelayInsideRepeatsItAndPausesWithItsObje
     pulse.SetLoops(-1).SetLink(object.Handle(), LinkBehaviour::PauseOnDisableRestartOnEnable);
 
     EXPECT_FLOAT_EQ(Run(63.0f / 64.0f, x), 1.0f);  // the first second: nothing
-    EXPECT_GT(Run(27.0f / 64.0f, x), 1.07f);      // the punch, and into the next cycle
+    EXPECT_GT(Run(27.0f / 64.0f, x), 1.07f);       // the punch, and into the next cycle
     EXPECT_NEAR(x, 1.0f, 1e-6f);
     EXPECT_NEAR(Run(62.0f / 64.0f, x), 1.0f, 1e-6f);  // the delay again, every loop
     EXPECT_GT(Run(0.4375f, x), 1.07f);

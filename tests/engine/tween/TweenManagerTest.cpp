@@ -182,7 +182,8 @@ TEST_F(TweenFixture, ADelayedCallRunsOnceOnItsClockOrOnKillAndComplete) {
     int unscaledCalls = 0;
     int scaledCalls = 0;
     tweens.DelayedCall(0.5f, [&] { ++unscaledCalls; });
-    TweenHandle scaled = tweens.DelayedCall(0.5f, [&] { ++scaledCalls; }, false);
+    TweenHandle scaled = tweens.DelayedCall(
+        0.5f, [&] { ++scaledCalls; }, false);
     tweens.Update(0.0f, 0.25f);
     EXPECT_EQ(unscaledCalls, 0);
     tweens.Update(0.0f, 0.25f);

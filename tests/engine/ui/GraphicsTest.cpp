@@ -76,18 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"Empty", FillMethod::Radial360, FillOrigin::RadialBottom, true, 0.0f, 0.0f, {0, 0}},
         FillCase{"Full", FillMethod::Radial360, FillOrigin::RadialBottom, true, 1.0f, 1.0f, {0, 0}},
         // Clockwise from straight down: first the bottom-left eighth, then the left quarter...
-        FillCase{"Radial360Eighth", FillMethod::Radial360, FillOrigin::RadialBottom, true, 0.125f, 0.125f,
-                 {-50.0f / 3, -100.0f / 3}},
+        FillCase{"Radial360Eighth", FillMethod::Radial360, FillOrigin::RadialBottom, true, 0.125f, 0.125f, {-50.0f / 3, -100.0f / 3}},
         FillCase{"Radial360Quarter", FillMethod::Radial360, FillOrigin::RadialBottom, true, 0.25f, 0.25f, {-25, -25}},
         FillCase{"Radial360Half", FillMethod::Radial360, FillOrigin::RadialBottom, true, 0.5f, 0.5f, {-25, 0}},
-        FillCase{"Radial360ThreeQuarters", FillMethod::Radial360, FillOrigin::RadialBottom, true, 0.75f, 0.75f,
-                 {-25.0f / 3, 25.0f / 3}},
-        FillCase{"Radial360Anticlockwise", FillMethod::Radial360, FillOrigin::RadialBottom, false, 0.25f, 0.25f,
-                 {25, -25}},
+        FillCase{"Radial360ThreeQuarters", FillMethod::Radial360, FillOrigin::RadialBottom, true, 0.75f, 0.75f, {-25.0f / 3, 25.0f / 3}},
+        FillCase{"Radial360Anticlockwise", FillMethod::Radial360, FillOrigin::RadialBottom, false, 0.25f, 0.25f, {25, -25}},
         FillCase{"Radial360FromTop", FillMethod::Radial360, FillOrigin::RadialTop, true, 0.5f, 0.5f, {25, 0}},
         FillCase{"Radial180FromBottom", FillMethod::Radial180, FillOrigin::RadialBottom, true, 0.5f, 0.5f, {-25, 0}},
-        FillCase{"Radial90FromBottomLeft", FillMethod::Radial90, FillOrigin::BottomLeft, true, 0.5f, 0.5f,
-                 {-50.0f / 3, 50.0f / 3}}),
+        FillCase{"Radial90FromBottomLeft", FillMethod::Radial90, FillOrigin::BottomLeft, true, 0.5f, 0.5f, {-50.0f / 3, 50.0f / 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct GraphicsTest : UiFixture {

@@ -67,7 +67,8 @@ protected:
                                     (dir / "data").string() + " >> " + log.string() + " 2>&1";
         fs::create_directories(dir / "data");
         const int status = std::system(command.c_str());
-        if (status != 0) ADD_FAILURE() << command << "\n" << ReadFile(log);
+        if (status != 0) ADD_FAILURE() << command << "\n"
+                                       << ReadFile(log);
         return status;
     }
 };

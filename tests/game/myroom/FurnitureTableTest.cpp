@@ -43,10 +43,10 @@ TEST(FurnitureTableTest, UnlockableCountsOnlyTheCurrentOffers) {
         bool unlockable;
     };
     const Case cases[] = {
-        {{}, 60, true},      // B costs 50
-        {{}, 50, true},      // exactly the price
-        {{}, 40, false},     // D (20) is further down
-        {{2}, 40, true},     // after B, D is offered
+        {{}, 60, true},   // B costs 50
+        {{}, 50, true},   // exactly the price
+        {{}, 40, false},  // D (20) is further down
+        {{2}, 40, true},  // after B, D is offered
         {{1, 2, 3, 4}, 1000, false},
     };
     for (const Case& c : cases) EXPECT_EQ(t.ExistsUnlockable(c.unlocked, c.gems), c.unlockable) << c.gems;

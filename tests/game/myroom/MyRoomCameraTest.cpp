@@ -122,10 +122,10 @@ TEST_F(MyRoomCameraTest, LookAtTurnsToThePieceWithinTheLimits) {
         float yaw;
     };
     const Case cases[] = {
-        {{0.0f, 3.0f, 5.0f}, 0.0f},      // ahead; the height is ignored
+        {{0.0f, 3.0f, 5.0f}, 0.0f},  // ahead; the height is ignored
         {{2.0f, 0.0f, 2.0f}, 45.0f},
-        {{5.0f, 0.0f, 0.0f}, 55.0f},     // 90, clamped
-        {{-5.0f, 0.0f, 0.0f}, -55.0f},   // 270 -> -90, clamped
+        {{5.0f, 0.0f, 0.0f}, 55.0f},    // 90, clamped
+        {{-5.0f, 0.0f, 0.0f}, -55.0f},  // 270 -> -90, clamped
         {{-1.0f, -2.0f, 3.0f}, -18.43f},
     };
     for (const Case& c : cases) {

@@ -197,10 +197,10 @@ TEST_F(PhysicsComponentTest, CollidersUseTheObjectsScaleAndAxis) {
     // Rays straight down at x = 1.5: which shapes reach that far out, and how high.
     struct Case {
         const char* name;
-        int direction;   // capsule axis, or -1 for a box
+        int direction;  // capsule axis, or -1 for a box
         Vector3 scale;
         bool hit;
-        float top;       // y of the hit
+        float top;  // y of the hit
     };
     const Case cases[] = {
         {"upright capsule", 1, {1, 1, 1}, false, 0},
