@@ -79,35 +79,17 @@ bool& KeepDamagedFile() {
     return keep;
 }
 
-std::string UtcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-    return buffer;
-}
-
 // The player's file, whatever is wrong with it, is never written over: it is
 // renamed beside itself ("tgplaydata.damaged-20270103T071500Z") in one step,
 // so that at every moment its bytes are under one name or the other.
 void MoveAside(const std::string& path, std::string_view label, const std::string& what) {
-    const std::string base = path + "." + std::string(label) + "-" + UtcStamp();
-    std::string aside = base;
-    std::error_code ec;
-    const auto taken = [&ec](const std::string& name) {
-        return std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found;
-    };
-    for (int n = 2; taken(aside) && n <= 1000; ++n) aside = base + "-" + std::to_string(n);
-    // An earlier aside copy is never renamed over either.
-    const bool free = !taken(aside);
-    if (!free || ::rename(path.c_str(), aside.c_str()) != 0) {
-        const std::string reason = free ? std::generic_category().message(errno) : "every aside name is taken";
+    std::string aside;
+    if (const Engine::FileResult moved = Engine::AtomicFile::MoveAside(path, label, aside); !moved) {
         KeepDamagedFile() = true;
         Engine::Log::Exception(std::runtime_error(
             fmt::format("PlayData: {} {}. It could not be moved aside ({}), so it is kept and progress will not be "
                         "saved over it; starting with a new record",
-                        path, what, reason)));
+                        path, what, moved.error)));
         return;
     }
     Engine::Log::Exception(std::runtime_error(

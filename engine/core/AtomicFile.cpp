@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -205,6 +208,30 @@ int AtomicFile::RemoveLeftoverTemporaries(const std::filesystem::path& path) {
         if (std::filesystem::remove(entry.path(), typeError)) ++removed;
     }
     return removed;
+}
+
+FileResult AtomicFile::MoveAside(const std::filesystem::path& path, std::string_view label, std::string& aside) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path.string() + "." + std::string(label) + "-" + stamp;
+    aside = base;
+    std::error_code ec;
+    const auto taken = [&ec](const std::string& name) {
+        return std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found;
+    };
+    for (int n = 2; taken(aside) && n <= 1000; ++n) aside = base + "-" + std::to_string(n);
+    FileResult result;
+    if (taken(aside)) {
+        result.error = "every aside name is taken";
+    } else if (::rename(path.c_str(), aside.c_str()) != 0) {
+        result.error = std::generic_category().message(errno);
+    } else {
+        result.ok = true;
+    }
+    return result;
 }
 
 }  // namespace Engine

@@ -60,6 +60,12 @@ public:
     // Returns how many were removed.
     static int RemoveLeftoverTemporaries(const std::filesystem::path& path);
 
+    // Renames a damaged `path` in one step to a free name beside it,
+    // "<path>.<label>-20270103T071500Z" (then "-2" ... "-1000"), never over
+    // an earlier copy, so its bytes are under one name or the other at every
+    // moment. `aside` receives the new name; on failure the error says why.
+    static FileResult MoveAside(const std::filesystem::path& path, std::string_view label, std::string& aside);
+
     // The name prefix of the temporaries of `path`: "<file name>.tmp-".
     static std::string TemporaryPrefix(const std::filesystem::path& path);
 };

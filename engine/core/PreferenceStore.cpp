@@ -56,15 +56,6 @@ Json FloatToJson(float value) {
     return static_cast<float>(shortest) == value ? shortest : static_cast<double>(value);
 }
 
-std::string UtcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-    return buffer;
-}
-
 struct CurrentStore {
     std::unique_ptr<PreferenceStore> store;
 };
@@ -317,18 +308,13 @@ bool PreferenceStore::Parse(const std::string& text, std::string& place, std::st
 }
 
 void PreferenceStore::MoveAside(std::string_view label, const std::string& what) {
-    const std::string base = _file.string() + "." + std::string(label) + "-" + UtcStamp();
-    std::string aside = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found && n < 1000; ++n)
-        aside = base + "-" + std::to_string(n);
-    if (::rename(_file.c_str(), aside.c_str()) != 0) {
-        const std::string reason = std::generic_category().message(errno);
+    std::string aside;
+    if (const FileResult moved = AtomicFile::MoveAside(_file, label, aside); !moved) {
         _keepOldFile = true;
         Log::Error(
             "PreferenceStore: {} {}. It could not be moved aside ({}), so it is kept and nothing will be "
             "saved over it; starting with an empty store.",
-            _file.string(), what, reason);
+            _file.string(), what, moved.error);
         return;
     }
     Log::Error("PreferenceStore: {} {}. Moved it aside to {}; starting with an empty store.", _file.string(), what, aside);
