@@ -4,11 +4,13 @@
 #include "apps/tanglet-author/WorkerPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DeviceProfile.h"
 #include "game/ABTestParameters.h"
 #include "game/GameSession.h"
 #include "game/LevelTable.h"
+#include "game/TestGroupAssignment.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -40,9 +42,10 @@ std::string LevelName(const std::string& path) {
 
 }  // namespace
 
-DeviceVerdict CheckDevice(const std::string& device, int levels) {
+DeviceVerdict CheckDevice(const std::string& device, const std::string& table, int levels) {
     DeviceVerdict v;
     v.device = device;
+    v.table = table;
     const Engine::DeviceProfile* profile = Engine::DeviceProfiles::Find(device);
     if (!profile) {
         v.problem = fmt::format("no device profile \"{}\"", device);
@@ -51,6 +54,12 @@ DeviceVerdict CheckDevice(const std::string& device, int levels) {
     v.width = profile->width;
     v.height = profile->height;
     const std::filesystem::path data = ScratchFolder(device);
+    {
+        // The table is played as a player in its A/B group plays it.
+        Engine::PreferenceStore prefs(data / std::string(Engine::PreferenceStore::FileName));
+        v.problem = AssignTestGroup(prefs, ABTestParameters::AbTest::LevelTable, table);
+        if (!v.problem.empty()) return v;
+    }
     // What the bot says when it gives up: the level and its rope.
     std::string stuck;
     const int token = Engine::Log::Subscribe([&](const std::string& text, const std::string&, Engine::LogLevel) {
@@ -105,7 +114,7 @@ DeviceVerdict CheckDevice(const std::string& device, int levels) {
 std::string EncodeDeviceVerdict(const DeviceVerdict& v) {
     nlohmann::json stuck = nlohmann::json::array();
     for (const DeviceVerdict::Stuck& s : v.stuck) stuck.push_back({s.index, s.level, s.why});
-    return nlohmann::json{{"device", v.device}, {"width", v.width}, {"height", v.height}, {"cleared", v.cleared}, {"stuck", stuck}, {"gameSeconds", v.gameSeconds}, {"problem", v.problem}}
+    return nlohmann::json{{"device", v.device}, {"table", v.table}, {"width", v.width}, {"height", v.height}, {"cleared", v.cleared}, {"stuck", stuck}, {"gameSeconds", v.gameSeconds}, {"problem", v.problem}}
         .dump();
 }
 
@@ -114,6 +123,7 @@ std::optional<DeviceVerdict> DecodeDeviceVerdict(const std::string& text) {
         const nlohmann::json j = nlohmann::json::parse(text);
         DeviceVerdict v;
         j.at("device").get_to(v.device);
+        j.at("table").get_to(v.table);
         j.at("width").get_to(v.width);
         j.at("height").get_to(v.height);
         j.at("cleared").get_to(v.cleared);
@@ -129,25 +139,28 @@ std::optional<DeviceVerdict> DecodeDeviceVerdict(const std::string& text) {
 
 namespace {
 
-bool PlaysTheGamesTable(const std::vector<ValidationEntry>& entries) {
+// The level table that lists exactly these levels, in this order ("" when none does).
+std::string TableOf(const std::vector<ValidationEntry>& entries) {
     // A runtime of its own for the look-up: the workers are forked after it is gone.
     Engine::Runtime runtime(RuntimeOptions());
-    const std::shared_ptr<LevelTable> table = LevelTable::Load(ABTestParameters::defaultLevelTableName);
-    if (!table || table->Entries().size() != entries.size()) return false;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (table->Entries()[i].loadPath != entries[i].level) return false;
-    return true;
+    for (const std::string& name : LevelTableNames(Engine::Resources::Root())) {
+        const std::shared_ptr<LevelTable> table = LevelTable::Load(name);
+        if (!table || table->Entries().size() != entries.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < entries.size(); ++i) same = table->Entries()[i].loadPath == entries[i].level;
+        if (same) return name;
+    }
+    return {};
 }
 
 }  // namespace
 
 bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
-    // The device runs play the game as a new player meets it, and so the
-    // table the game starts with; another table is proven on devices once the
-    // game plays it.
-    if (!PlaysTheGamesTable(entries)) {
-        fmt::print("devices: not played: the game starts with LevelTables/{}, not this table\n",
-                   ABTestParameters::defaultLevelTableName);
+    // The device runs play the game as a player in the table's A/B group
+    // meets it: from its first level, every level once, in one run per device.
+    const std::string table = TableOf(entries);
+    if (table.empty()) {
+        fmt::print("devices: not played: no level table lists exactly these levels\n");
         return true;
     }
     const std::vector<std::string> devices = Engine::DeviceProfiles::Names();
@@ -156,7 +169,7 @@ bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
     // The game plays each device's run in a process of its own: a run sets up
     // its own application, window and data folder.
     const int stopped = WorkerPool::Run(
-        devices.size(), std::max(1, jobs), [&](size_t i) { return EncodeDeviceVerdict(CheckDevice(devices[i], levels)); },
+        devices.size(), std::max(1, jobs), [&](size_t i) { return EncodeDeviceVerdict(CheckDevice(devices[i], table, levels)); },
         [&](size_t i, WorkerOutcome outcome) {
             std::optional<DeviceVerdict> v = outcome.failure.empty() ? DecodeDeviceVerdict(outcome.payload) : std::nullopt;
             if (!v) {
@@ -177,9 +190,9 @@ bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
                 if (std::find(v->cleared.begin(), v->cleared.end(), LevelName(e.level)) == v->cleared.end())
                     missing.push_back(e.level);
             fmt::print(
-                "devices: {:<12} {:>4}x{:<4} {:>2} of {} levels cleared by strokes through the input queue "
+                "devices: {:<12} {:>4}x{:<4} {:>3} of {} levels of {} cleared by strokes through the input queue "
                 "({:.0f} s of game time){}\n",
-                v->device, v->width, v->height, levels - int(missing.size()), levels, v->gameSeconds,
+                v->device, v->width, v->height, levels - int(missing.size()), levels, table, v->gameSeconds,
                 missing.empty() && v->stuck.empty() ? "" : ": FAIL");
             for (const DeviceVerdict::Stuck& s : v->stuck) {
                 const auto entry = std::find_if(entries.begin(), entries.end(),
@@ -189,7 +202,7 @@ bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
             }
             for (const std::string& level : missing)
                 if (std::none_of(v->stuck.begin(), v->stuck.end(), [&](const auto& s) { return s.level == LevelName(level); }))
-                    fmt::print("devices: FAIL: {} on {}: not played in the game's table\n", level, v->device);
+                    fmt::print("devices: FAIL: {} on {}: not played in the game's run of {}\n", level, v->device, table);
             ok = ok && missing.empty() && v->stuck.empty();
         });
     return ok && stopped == 0;

@@ -1,6 +1,7 @@
 #pragma once
-// Whether a finger can play the table on every device the game ships: the
-// game itself runs headless at each device profile's screen, its interface
+// Whether a finger can play a table on every device the game ships: the
+// game itself runs headless at each device profile's screen, put into the
+// table's level-table A/B group (TestGroupAssignment.h), its interface
 // on top as in play, and the player bot plays the table through the input
 // queue with the shared stroke planner (a press over the interface goes to
 // the interface, a stroke must cut its rope and miss every other). A level
@@ -17,6 +18,7 @@ namespace Tanglet::Author {
 
 struct DeviceVerdict {
     std::string device;
+    std::string table;
     int width = 0, height = 0;
     std::vector<std::string> cleared;  // level names, in the order played
     struct Stuck {
@@ -29,17 +31,18 @@ struct DeviceVerdict {
     std::string problem;  // the run could not be made at all
 };
 
-// Plays `levels` levels of the game's table on the device, going on past a
-// level the bot is stuck on.
-DeviceVerdict CheckDevice(const std::string& device, int levels);
+// Plays `levels` levels of the level table `table` on the device, going on
+// past a level the bot is stuck on.
+DeviceVerdict CheckDevice(const std::string& device, const std::string& table, int levels);
 
 std::string EncodeDeviceVerdict(const DeviceVerdict& verdict);
 std::optional<DeviceVerdict> DecodeDeviceVerdict(const std::string& text);
 
 // Every device profile in worker processes (`jobs` at a time); prints one
 // line per device and one per level that fails on a device. True when every
-// level of `entries` cleared on every device; a table other than the one the
-// game starts with is not played (and says so).
+// level of `entries` cleared on every device. The levels are played as the
+// level table that lists them; levels no table lists are not played (and it
+// says so).
 bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs);
 
 }  // namespace Tanglet::Author

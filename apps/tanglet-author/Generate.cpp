@@ -132,9 +132,10 @@ std::string RejectionReason(const LevelVerdict& v, int orders) {
     if (!v.deadlockOk) return "deadlock";
     if (v.ordersOk < orders) return "orders";
     if (!v.intactOk) return "intact";
-    // "joint gap 5.1 mm at rest" -> "joint gap": the words before the first figure or mark.
+    // "joint gap 5.1 mm at rest" -> "joint gap": the words before the first
+    // figure or mark, all of them (the tally's column widens to fit).
     size_t end = 0;
-    while (end < v.problem.size() && end < 28 &&
+    while (end < v.problem.size() &&
            (std::isalpha(static_cast<unsigned char>(v.problem[end])) || v.problem[end] == ' ' || v.problem[end] == '-' ||
             v.problem[end] == '\''))
         ++end;

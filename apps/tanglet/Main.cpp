@@ -1,20 +1,26 @@
 // tanglet: the game. Starts the scene "Main" in a portrait window (or any
 // other scene with --scene), or runs it headless at the fixed 1/60 s frame;
 // the player bot, input recording and replay, screenshots and the state hash
-// are options of the run (game/GameSession.h).
+// are options of the run (game/GameSession.h). --level-table puts the
+// installation into that group of the level-table A/B test before the game
+// starts (game/TestGroupAssignment.h).
 
 #include "sdk/common/ProgramOptions.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/QuitSignals.h"
 #include "engine/platform/ProgramStartup.h"
 #include "game/GameSession.h"
+#include "game/TestGroupAssignment.h"
 
 #include <fmt/format.h>
 
 #include <cstdio>
 
 using namespace Engine;
+using Tanglet::ABTestParameters;
 using Tanglet::GameSession;
 
 int main(int argc, char** argv) {
@@ -34,7 +40,10 @@ int main(int argc, char** argv) {
         .Value("replay", "FILE", "feed the input events of FILE back at their frames")
         .Value("screenshot", "FILE", "write the frame at --at to FILE as PNG")
         .Value("at", "SECONDS", "game time of the screenshot (default: 0, the first frame)")
-        .Value("audio-out", "FILE.wav", "record everything played to FILE.wav instead of the speakers");
+        .Value("audio-out", "FILE.wav", "record everything played to FILE.wav instead of the speakers")
+        .Value("level-table", "NAME",
+               "play the level table NAME: stores the A/B group LevelTable_NAME in the save record, as a reassigned "
+               "group is (later starts keep it)");
     ProgramStartup::AddDisplayOptions(cl);
     cl.ParseOrExit(argc, argv);
 
@@ -68,7 +77,21 @@ int main(int argc, char** argv) {
     }
     s.dataDir = cl.Get("data-dir", "");
     s.assets = cl.Get("assets", "");
+    const std::string levelTable = cl.Get("level-table", "");
+    if (cl.Has("level-table")) {
+        const std::string assets = s.assets.empty() ? std::string(TANGLET_DEFAULT_ASSETS_DIR) : s.assets;
+        if (const std::string problem = Tanglet::LevelTableProblem(assets, levelTable); !problem.empty())
+            cl.FailAndExit("option '--level-table': " + problem);
+    }
     AudioSystem::ConfigureForProgram(cl.Get("audio-out"), display.headless);
-    s.configure = [&cl] { Sdk::ApplyProgramOptions(cl); };
+    s.configure = [&cl, levelTable] {
+        Sdk::ApplyProgramOptions(cl);
+        if (levelTable.empty()) return;
+        const std::string problem = Tanglet::AssignTestGroup(PreferenceStore::Current(),
+                                                             ABTestParameters::AbTest::LevelTable, levelTable);
+        if (problem.empty()) return;
+        fmt::print(stderr, "tanglet: --level-table {}: {}\n", levelTable, problem);
+        Application::Current().Quit(1);
+    };
     return GameSession::Run(s);
 }

@@ -41,8 +41,6 @@ public:
         Table("Twins", {"Levels/TwinA", "Levels/TwinB"});
     }
     fs::path Root() const { return _folder.Path() / "assets"; }
-    // The table the game itself plays (and the device check with it).
-    void GameTable(const std::vector<std::string>& levels) const { Table("Gimmick_50", levels); }
     fs::path Folder() const { return _folder.Path(); }
 
     Outcome Author(std::vector<std::string> args) const {
@@ -172,12 +170,13 @@ TEST(AuthorValidate, WorkersReportWhatOneProcessReports) {
     EXPECT_EQ(Verdicts(one.output), (std::vector<std::string>{rows[1], "0 of 1 levels pass"})) << one.output;
 }
 
-// The device check plays the game's own table; a level the bot is stuck on is
-// named, and the levels after it are still played to the end of the table.
+// The device check plays the table in the game, whichever table it is (this
+// one is not the table a new player starts with); a level the bot is stuck
+// on is named, and the levels after it are still played to the end of the
+// table.
 TEST(AuthorValidate, DevicesPlayOnPastAStuckLevel) {
     ScratchTables content;
-    content.GameTable({"Levels/Level_001", "Levels/Unreachable", "Levels/Level_002"});
-    const Outcome o = content.Author({"validate", "Gimmick_50", "--orders", "1", "--jobs", "5"});
+    const Outcome o = content.Author({"validate", "OneFails", "--orders", "1", "--jobs", "5"});
     ASSERT_FALSE(o.timedOut) << o.output;
     EXPECT_EQ(o.status, 1) << o.output;
     for (const char* device : {"phone", "phone-notch", "phone-tall", "phone-small", "tablet"}) {
@@ -187,7 +186,7 @@ TEST(AuthorValidate, DevicesPlayOnPastAStuckLevel) {
             << o.output;
     }
     EXPECT_EQ(o.output.find("not played"), std::string::npos) << o.output;
-    EXPECT_NE(o.output.find(" 2 of 3 levels cleared by strokes"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find(" 2 of 3 levels of OneFails cleared by strokes"), std::string::npos) << o.output;
 }
 
 // The joints column: the widest joint gap of every level, in the rows and,

@@ -264,6 +264,25 @@ TEST(GenerationTally, CountsEveryCandidateOnceWithItsReason) {
     EXPECT_LT(table.find("rejected: intact"), table.find("rejected: goal alike")) << table;
 }
 
+TEST(GenerationTally, PrintsALongReasonWholeWithTheFiguresAligned) {
+    GenerationTally t;
+    const std::string reason = "the goal picture does not show the winning pose";
+    t.Rejected(reason);
+    t.Rejected("intact");
+    t.Kept();
+    const std::string table = t.Table();
+    EXPECT_NE(table.find("rejected: " + reason + " "), std::string::npos) << table;
+    // Every row's share ends in the same column.
+    size_t end = std::string::npos;
+    for (size_t from = 0; from < table.size();) {
+        const size_t eol = table.find('\n', from);
+        const std::string row = table.substr(from, eol - from);
+        if (end == std::string::npos) end = row.size();
+        EXPECT_EQ(row.size(), end) << table;
+        from = eol + 1;
+    }
+}
+
 TEST(GeneratedDesign, ReadsBackAsTheDesignWithItsFiguresStored) {
     LevelDesign d = SampleDesign({}, 11, 2, "Gen_001");
     DifficultyParts parts{2, 3, 1, 1, 0.9249f, 6.4249f};
