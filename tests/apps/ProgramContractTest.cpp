@@ -39,6 +39,9 @@ public:
         Level("NoGoalTransform", [](nlohmann::ordered_json& level) { level["_goalPositions"][0]["transform"] = nullptr; });
         Table("NullRope", "Levels/NullRope");
         Table("NoGoalTransform", "Levels/NoGoalTransform");
+        // A data folder whose save record is damaged ({dir}/damaged).
+        Write("../damaged/prefs.json",
+              R"({"Brindle.HyperCasual.SystemService.SaveData": {"type": "string", "value": "{\"testGroupValues\": ["}})");
     }
     fs::path Root() const { return _folder.Path() / "assets"; }
     fs::path Folder() const { return _folder.Path(); }
@@ -126,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MissingScene", "tanglet", {"--headless", "--scene", "Nowhere"}, 1, {"could not load scene 'Nowhere'"}},
         Case{"NoDisplay", "tanglet", {}, 1, {"no display"}, false},
         Case{"Headless", "tanglet", {"--headless", "--frames", "3"}, 0, {"ran 3 frames"}},
+        // Another level table, through the level-table A/B group.
+        Case{"LevelTableChosen", "tanglet", {"--headless", "--autoplay", "--levels", "1", "--level-table", "Generated_200", "--data-dir", "{dir}/data", kAssets}, 0, {"level   0  Gen_001", "state hash: "}},
+        Case{"LevelTableMissing", "tanglet", {"--headless", "--level-table", "Nope", kAssets}, 2, {"option '--level-table': no level table 'Nope'", "(there: ", "Generated_200", "usage:"}},
+        Case{"LevelTableOverADamagedRecord", "tanglet", {"--headless", "--level-table", "Gimmick_50", "--data-dir", "{dir}/damaged", kAssets}, 1, {"--level-table Gimmick_50: save record", "start the game once without choosing a group"}},
         Case{"InterruptedHeadless", "tanglet", {"--headless", "--frames", "100000000"}, 0, {"stopped by signal 2"}, true, "loaded scene", SIGINT},
         Case{"TerminatedBeforeTheScreenshot", "tanglet", {"--headless", "--screenshot", "{dir}/x.png", "--at", "100000"}, 1, {"stopped by signal 15", "before --at"}, true, "loaded scene", SIGTERM}),
     [](const auto& info) { return std::string(info.param.name); });
