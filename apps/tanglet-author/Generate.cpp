@@ -15,7 +15,6 @@
 #include "tools/content-builder/LevelDesignWriter.h"
 #include "tools/level-generator/DesignSampler.h"
 #include "tools/level-generator/Distinctness.h"
-#include "tools/level-generator/GeneratedDesign.h"
 #include "tools/level-generator/GenerationTally.h"
 #include "tools/level-generator/Ramp.h"
 #include "tools/level-generator/StageFrame.h"
@@ -27,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cctype>
 #include <optional>
@@ -274,8 +274,15 @@ struct KeptLevel {
     float closestGoal = 0.0f;  // m to the nearest level it was compared with
 };
 
-Generator::DifficultyParts PartsOf(const LevelVerdict& v) {
-    return {v.surplus, v.kept, v.crossings, v.props, v.OrderSpread(), v.Difficulty()};
+// The validation's figures as the design keeps them: the figure and the
+// spread to the hundredth, as the validation prints them, so that the text
+// is stable for a figure that comes out of float sums.
+Content::DesignDifficulty DifficultyOf(const LevelVerdict& v) {
+    auto hundredths = [](float x) {
+        const float rounded = float(std::round(double(x) * 100.0) / 100.0);
+        return rounded == 0.0f ? 0.0f : rounded;
+    };
+    return {hundredths(v.Difficulty()), v.surplus, v.kept, v.crossings, v.props, hundredths(v.OrderSpread())};
 }
 
 std::string Elapsed(std::chrono::steady_clock::time_point since) {
@@ -542,7 +549,9 @@ int GenerateLevels(const GenerateOptions& o) {
         Content::LevelDesign design = ramp[i]->design;
         design.name = names[i];
         const LevelVerdict& v = ramp[i]->verdict;
-        const std::string text = Generator::FormatGeneratedDesign(design, {o.seed, ramp[i]->candidate}, PartsOf(v));
+        design.difficulty = DifficultyOf(v);
+        design.generated = Content::DesignOrigin{o.seed, ramp[i]->candidate};
+        const std::string text = Content::FormatLevelDesign(design);
         const fs::path file = o.out / (names[i] + ".json");
         if (const auto written = AtomicFile::WriteAllText(file, text); !written) {
             fmt::print(stderr, "generate: {}\n", written.error);

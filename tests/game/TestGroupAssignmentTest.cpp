@@ -57,14 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"DrawnGroupsKeepTheOtherTests",
                    R"({"totalPlayTime": 12.5, "testGroupAssigned": true,
                        "testGroupValues": ["LevelTable_Gimmick_50", "Material_OutlinePink", "Data_1"]})",
-                   AbTest::LevelTable, "Generated_200",
-                   {"LevelTable_Generated_200", "Material_OutlinePink", "Data_1"}, 12.5},
+                   AbTest::LevelTable,
+                   "Generated_200",
+                   {"LevelTable_Generated_200", "Material_OutlinePink", "Data_1"},
+                   12.5},
         // Groups never drawn are not drawn here: the other tests read as
         // their defaults, and the framework draws nothing over the choice.
-        RecordCase{"GroupsNotDrawnYet", R"({"testGroupAssigned": false, "testGroupValues": ["Stale_1"]})",
-                   AbTest::LevelTable, "Generated_200", {"LevelTable_Generated_200"}},
-        RecordCase{"ALaterTestOnAShortList", R"({"testGroupAssigned": true, "testGroupValues": ["LevelTable_Gimmick_50"]})",
-                   AbTest::Data, "2", {"LevelTable_Gimmick_50", "", "Data_2"}}));
+        RecordCase{"GroupsNotDrawnYet", R"({"testGroupAssigned": false, "testGroupValues": ["Stale_1"]})", AbTest::LevelTable, "Generated_200", {"LevelTable_Generated_200"}},
+        RecordCase{"ALaterTestOnAShortList", R"({"testGroupAssigned": true, "testGroupValues": ["LevelTable_Gimmick_50"]})", AbTest::Data, "2", {"LevelTable_Gimmick_50", "", "Data_2"}}));
 
 TEST(AssignTestGroup, LeavesADamagedRecordForTheFrameworkToKeepAside) {
     EngineTest::TempFolder folder("tanglet-groups");

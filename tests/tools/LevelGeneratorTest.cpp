@@ -2,10 +2,10 @@
 // the designs it draws and the stage they keep to, the distinctness rule,
 // the ramp, the tally and the design file it writes.
 
+#include "engine/core/Log.h"
 #include "tools/content-builder/LevelDesignWriter.h"
 #include "tools/level-generator/DesignSampler.h"
 #include "tools/level-generator/Distinctness.h"
-#include "tools/level-generator/GeneratedDesign.h"
 #include "tools/level-generator/GenerationTally.h"
 #include "tools/level-generator/Gimmicks.h"
 #include "tools/level-generator/Ramp.h"
@@ -283,20 +283,81 @@ TEST(GenerationTally, PrintsALongReasonWholeWithTheFiguresAligned) {
     }
 }
 
-TEST(GeneratedDesign, ReadsBackAsTheDesignWithItsFiguresStored) {
+// The difficulty and the origin are fields of the design: written, read back,
+// and read from the record that files of earlier runs kept them in.
+TEST(GeneratedDesign, KeepsItsDifficultyAndOriginAsDesignFields) {
+    using Tanglet::Content::DesignDifficulty;
+    using Tanglet::Content::DesignOrigin;
     LevelDesign d = SampleDesign({}, 11, 2, "Gen_001");
-    DifficultyParts parts{2, 3, 1, 1, 0.9249f, 6.4249f};
-    const std::string text = FormatGeneratedDesign(d, {11, 2}, parts);
-    EXPECT_NE(text.find("\"generated\": {\"seed\": 11, \"candidate\": 2, \"difficulty\": 6.42, \"surplus\": 2, "
-                        "\"kept\": 3, \"crossings\": 1, \"props\": 1, \"spread\": 0.92}"),
+    d.difficulty = DesignDifficulty{6.42f, 2, 3, 1, 1, 0.92f};
+    d.generated = DesignOrigin{11, 2};
+    const std::string text = Tanglet::Content::FormatLevelDesign(d);
+    EXPECT_NE(text.find("\"difficulty\": {\"figure\": 6.42, \"surplus\": 2, \"kept\": 3, \"crossings\": 1, "
+                        "\"props\": 1, \"spread\": 0.92}"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("\"generated\": {\"seed\": 11, \"candidate\": 2}"), std::string::npos) << text;
     EngineTest::TempFolder folder("tanglet-generated");
-    const auto file = folder.Path() / "Gen_001.json";
-    std::ofstream(file, std::ios::binary) << text;
-    const auto back = Tanglet::Content::ReadLevelDesign(file);
+    auto read = [&](const std::string& name, const std::string& body) {
+        const auto file = folder.Path() / (name + ".json");
+        std::ofstream(file, std::ios::binary) << body;
+        return Tanglet::Content::ReadLevelDesign(file);
+    };
+    const auto back = read("Gen_001", text);
     ASSERT_TRUE(back) << text;
-    EXPECT_EQ(Tanglet::Content::FormatLevelDesign(*back), Tanglet::Content::FormatLevelDesign(d));
+    EXPECT_EQ(back->difficulty, d.difficulty);
+    EXPECT_EQ(back->generated, d.generated);
+    EXPECT_EQ(Tanglet::Content::FormatLevelDesign(*back), text);
+
+    // A design of an earlier run: every figure in the "generated" record.
+    std::string old = Tanglet::Content::FormatLevelDesign(SampleDesign({}, 11, 2, "Gen_001"));
+    old.resize(old.size() - 3);
+    old +=
+        ",\n  \"generated\": {\"seed\": 11, \"candidate\": 2, \"difficulty\": 6.42, \"surplus\": 2, "
+        "\"kept\": 3, \"crossings\": 1, \"props\": 1, \"spread\": 0.92}\n}\n";
+    const auto earlier = read("Gen_old", old);
+    ASSERT_TRUE(earlier) << old;
+    EXPECT_EQ(earlier->difficulty, d.difficulty);
+    EXPECT_EQ(earlier->generated, d.generated);
+    // A hand-made design has neither.
+    const auto hand = read("Level_x", Tanglet::Content::FormatLevelDesign(SampleDesign({}, 11, 2, "Level_x")));
+    ASSERT_TRUE(hand);
+    EXPECT_FALSE(hand->difficulty);
+    EXPECT_FALSE(hand->generated);
 }
+
+struct BadField {
+    const char* name;
+    const char* field;  // added to a good design
+    const char* message;
+};
+
+void PrintTo(const BadField& c, std::ostream* out) { *out << c.name; }
+
+class DesignFieldError : public ::testing::TestWithParam<BadField> {};
+
+TEST_P(DesignFieldError, NamesTheFileAndTheKey) {
+    const BadField& c = GetParam();
+    std::string text = Tanglet::Content::FormatLevelDesign(SampleDesign({}, 11, 2, "Gen_001"));
+    text.resize(text.size() - 3);
+    text += std::string(",\n  ") + c.field + "\n}\n";
+    EngineTest::TempFolder folder("tanglet-generated");
+    const auto file = folder.Path() / "Gen_bad.json";
+    std::ofstream(file, std::ios::binary) << text;
+    Engine::LogCapture log;
+    EXPECT_FALSE(Tanglet::Content::ReadLevelDesign(file)) << text;
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Gen_bad.json: " + std::string(c.message))) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, DesignFieldError,
+    ::testing::Values(BadField{"DifficultyNotAnObject", R"("difficulty": 4.2)", "difficulty: expected an object"},
+                      BadField{"FigureMissing", R"("difficulty": {"surplus": 1})", "difficulty: missing \"figure\""},
+                      BadField{"FigureText", R"("difficulty": {"figure": "hard"})", "difficulty.figure: expected a number"},
+                      BadField{"NegativeCount", R"("difficulty": {"figure": 1, "kept": -1})",
+                               "difficulty.kept: expected a count"},
+                      BadField{"SeedNegative", R"("generated": {"seed": -3, "candidate": 1})",
+                               "generated.seed: expected a whole number"},
+                      BadField{"CandidateMissing", R"("generated": {"seed": 3})", "generated: missing \"candidate\""}));
 
 }  // namespace

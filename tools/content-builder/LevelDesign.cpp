@@ -86,6 +86,35 @@ public:
         return it->get<bool>();
     }
 
+    int Count(const Json& obj, const char* key, const std::string& where) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return 0;
+        if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 1000)
+            Fail(where + "." + key, "expected a count from 0 to 1000, found " + Engine::JsonText::Excerpt(*it));
+        return it->is_number_integer() ? int(std::clamp<int64_t>(it->get<int64_t>(), 0, 1000)) : 0;
+    }
+
+    uint64_t Unsigned(const Json& obj, const char* key, const std::string& where) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return Fail(where, std::string("missing \"") + key + "\""), 0;
+        if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<int64_t>() >= 0))
+            return Fail(where + "." + key, "expected a whole number from 0, found " + Engine::JsonText::Excerpt(*it)), 0;
+        return it->get<uint64_t>();
+    }
+
+    // The difficulty figure and its parts, in `obj` under `figureKey`.
+    DesignDifficulty Difficulty(const Json& obj, const char* figureKey, const std::string& where) {
+        DesignDifficulty d;
+        if (!obj.contains(figureKey)) Fail(where, std::string("missing \"") + figureKey + "\"");
+        else ReadFloat(obj[figureKey], where + "." + figureKey, d.figure);
+        d.surplus = Count(obj, "surplus", where);
+        d.kept = Count(obj, "kept", where);
+        d.crossings = Count(obj, "crossings", where);
+        d.props = Count(obj, "props", where);
+        d.spread = Number(obj, "spread", where, 0.0f);
+        return d;
+    }
+
     // An entry of a list that must be an object; false (reported) otherwise.
     bool IsObject(const Json& v, const std::string& where) {
         if (v.is_object()) return true;
@@ -206,6 +235,13 @@ std::optional<LevelDesign> ReadLevelDesign(const std::filesystem::path& file) {
                 else
                     d.goalBodies.push_back(b.get<std::string>());
             }
+    }
+    if (auto f = j.find("difficulty"); f != j.end() && r.IsObject(*f, "difficulty"))
+        d.difficulty = r.Difficulty(*f, "figure", "difficulty");
+    if (auto g = j.find("generated"); g != j.end() && r.IsObject(*g, "generated")) {
+        d.generated = DesignOrigin{r.Unsigned(*g, "seed", "generated"), r.Unsigned(*g, "candidate", "generated")};
+        // The record of files from before the difficulty's own field.
+        if (!d.difficulty && g->contains("difficulty")) d.difficulty = r.Difficulty(*g, "difficulty", "generated");
     }
     if (!r.Ok()) return std::nullopt;
     return d;

@@ -8,7 +8,10 @@
 //    "ropes": [{"body": "LowerArmL", "point": "hand", "anchor": [-1.2, 3.8],
 //               "surplus": true, "slack": 0.1}],
 //    "props": [{"kind": "Balloon", "body": "LowerArmR", "point": "hand"}],
-//    "goalBodies": ["Pelvis", "Head"]}
+//    "goalBodies": ["Pelvis", "Head"],
+//    "difficulty": {"figure": 4.18, "surplus": 2, "kept": 2, "crossings": 0,
+//                   "props": 0, "spread": 1.18},
+//    "generated": {"seed": 26, "candidate": 863}}
 //
 // Positions in metres in the level's space (the studio's play position),
 // anchors may leave out z (0, the puppet's plane). A point is a body-local
@@ -19,9 +22,15 @@
 // "Hat" (welded to the head), "WateringCan" (at "position", held by ropes
 // whose body is "WateringCan"; its flower pot stands on the floor below the
 // spout), "Cape" (cloth on the chest).
+// "difficulty" is what the validation measured when the level was made (the
+// figure a table's ramp is ordered by, and its parts); "generated" says which
+// seed and candidate of the level generator a design came from. Neither is
+// built into the level. Files written before the difficulty had a field of
+// its own kept it in the "generated" record; it is read from there.
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +60,24 @@ struct PropDesign {
     float length = 0.0f;             // balloon string, m
 };
 
+// How hard a level plays: surplus + kept / 2 + crossings + props + spread.
+struct DesignDifficulty {
+    float figure = 0.0f;
+    int surplus = 0;    // ropes to cut
+    int kept = 0;       // ropes that stay
+    int crossings = 0;  // pairs of ropes that cross on screen
+    int props = 0;
+    float spread = 0.0f;  // s between the fastest and the slowest completion
+    bool operator==(const DesignDifficulty&) const = default;
+};
+
+// Where a generated design came from.
+struct DesignOrigin {
+    uint64_t seed = 0;
+    uint64_t candidate = 0;
+    bool operator==(const DesignOrigin&) const = default;
+};
+
 struct LevelDesign {
     std::string name;  // "Level_001"
     Engine::Vector3 puppetPosition{0.0f, 1.4f, 0.0f};
@@ -58,6 +85,8 @@ struct LevelDesign {
     std::vector<RopeDesign> ropes;
     std::vector<PropDesign> props;
     std::vector<std::string> goalBodies;  // empty: the default choice
+    std::optional<DesignDifficulty> difficulty;
+    std::optional<DesignOrigin> generated;
 };
 
 // Named attachment points, body local.

@@ -302,6 +302,13 @@ std::string FormatLevelDesign(const LevelDesign& d) {
         for (size_t i = 0; i < d.goalBodies.size(); ++i) out += (i ? ", " : "") + Quoted(d.goalBodies[i]);
         out += "]";
     }
+    if (const auto& f = d.difficulty)
+        out += fmt::format(
+            ",\n  \"difficulty\": {{\"figure\": {}, \"surplus\": {}, \"kept\": {}, \"crossings\": {}, \"props\": {}, "
+            "\"spread\": {}}}",
+            Number(f->figure), f->surplus, f->kept, f->crossings, f->props, Number(f->spread));
+    if (const auto& g = d.generated)
+        out += fmt::format(",\n  \"generated\": {{\"seed\": {}, \"candidate\": {}}}", g->seed, g->candidate);
     return out + "\n}\n";
 }
 
