@@ -163,49 +163,59 @@ bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
         fmt::print("devices: not played: no level table lists exactly these levels\n");
         return true;
     }
-    const std::vector<std::string> devices = Engine::DeviceProfiles::Names();
     const int levels = int(entries.size());
+    int stopped = 0;
     bool ok = true;
+    for (const DeviceVerdict& v : PlayOnDevices(table, levels, jobs, stopped)) {
+        if (!v.problem.empty()) {
+            if (!v.output.empty()) std::fputs(v.output.c_str(), stderr);
+            fmt::print("devices: FAIL: {}: {}\n", v.device, v.problem);
+            ok = false;
+            continue;
+        }
+        // Which levels of the table the device run did not clear.
+        std::vector<std::string> missing;
+        for (const ValidationEntry& e : entries)
+            if (std::find(v.cleared.begin(), v.cleared.end(), LevelName(e.level)) == v.cleared.end())
+                missing.push_back(e.level);
+        fmt::print(
+            "devices: {:<12} {:>4}x{:<4} {:>3} of {} levels of {} cleared by strokes through the input queue "
+            "({:.0f} s of game time){}\n",
+            v.device, v.width, v.height, levels - int(missing.size()), levels, table, v.gameSeconds,
+            missing.empty() && v.stuck.empty() ? "" : ": FAIL");
+        for (const DeviceVerdict::Stuck& s : v.stuck) {
+            const auto entry = std::find_if(entries.begin(), entries.end(),
+                                            [&](const ValidationEntry& e) { return LevelName(e.level) == s.level; });
+            fmt::print("devices: FAIL: #{} {} on {}: {}\n", entry != entries.end() ? entry->number : s.index + 1,
+                       entry != entries.end() ? entry->level : s.level, v.device, s.why);
+        }
+        for (const std::string& level : missing)
+            if (std::none_of(v.stuck.begin(), v.stuck.end(), [&](const auto& s) { return s.level == LevelName(level); }))
+                fmt::print("devices: FAIL: {} on {}: not played in the game's run of {}\n", level, v.device, table);
+        ok = ok && missing.empty() && v.stuck.empty();
+    }
+    return ok && stopped == 0;
+}
+
+std::vector<DeviceVerdict> PlayOnDevices(const std::string& table, int levels, int jobs, int& stopped) {
+    const std::vector<std::string> devices = Engine::DeviceProfiles::Names();
+    std::vector<DeviceVerdict> verdicts;
     // The game plays each device's run in a process of its own: a run sets up
     // its own application, window and data folder.
-    const int stopped = WorkerPool::Run(
+    stopped = WorkerPool::Run(
         devices.size(), std::max(1, jobs), [&](size_t i) { return EncodeDeviceVerdict(CheckDevice(devices[i], table, levels)); },
         [&](size_t i, WorkerOutcome outcome) {
             std::optional<DeviceVerdict> v = outcome.failure.empty() ? DecodeDeviceVerdict(outcome.payload) : std::nullopt;
             if (!v) {
-                if (!outcome.output.empty()) std::fputs(outcome.output.c_str(), stderr);
-                fmt::print("devices: FAIL: {}: {}\n", devices[i],
-                           outcome.failure.empty() ? "the worker process sent a garbled verdict" : outcome.failure);
-                ok = false;
-                return;
+                v = DeviceVerdict{};
+                v->device = devices[i];
+                v->table = table;
+                v->problem = outcome.failure.empty() ? "the worker process sent a garbled verdict" : outcome.failure;
+                v->output = std::move(outcome.output);
             }
-            if (!v->problem.empty()) {
-                fmt::print("devices: FAIL: {}: {}\n", v->device, v->problem);
-                ok = false;
-                return;
-            }
-            // Which levels of the table the device run did not clear.
-            std::vector<std::string> missing;
-            for (const ValidationEntry& e : entries)
-                if (std::find(v->cleared.begin(), v->cleared.end(), LevelName(e.level)) == v->cleared.end())
-                    missing.push_back(e.level);
-            fmt::print(
-                "devices: {:<12} {:>4}x{:<4} {:>3} of {} levels of {} cleared by strokes through the input queue "
-                "({:.0f} s of game time){}\n",
-                v->device, v->width, v->height, levels - int(missing.size()), levels, table, v->gameSeconds,
-                missing.empty() && v->stuck.empty() ? "" : ": FAIL");
-            for (const DeviceVerdict::Stuck& s : v->stuck) {
-                const auto entry = std::find_if(entries.begin(), entries.end(),
-                                                [&](const ValidationEntry& e) { return LevelName(e.level) == s.level; });
-                fmt::print("devices: FAIL: #{} {} on {}: {}\n", entry != entries.end() ? entry->number : s.index + 1,
-                           entry != entries.end() ? entry->level : s.level, v->device, s.why);
-            }
-            for (const std::string& level : missing)
-                if (std::none_of(v->stuck.begin(), v->stuck.end(), [&](const auto& s) { return s.level == LevelName(level); }))
-                    fmt::print("devices: FAIL: {} on {}: not played in the game's run of {}\n", level, v->device, table);
-            ok = ok && missing.empty() && v->stuck.empty();
+            verdicts.push_back(std::move(*v));
         });
-    return ok && stopped == 0;
+    return verdicts;
 }
 
 }  // namespace Tanglet::Author

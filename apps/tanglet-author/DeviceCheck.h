@@ -29,11 +29,17 @@ struct DeviceVerdict {
     std::vector<Stuck> stuck;
     double gameSeconds = 0;
     std::string problem;  // the run could not be made at all
+    std::string output;   // what a failed worker printed (not encoded)
 };
 
 // Plays `levels` levels of the level table `table` on the device, going on
 // past a level the bot is stuck on.
 DeviceVerdict CheckDevice(const std::string& device, const std::string& table, int levels);
+
+// The table's first `levels` levels played on every device profile, in
+// worker processes (`jobs` at a time), a verdict per device in the profiles'
+// order; `stopped` is the quit signal that ended the run early, or 0.
+std::vector<DeviceVerdict> PlayOnDevices(const std::string& table, int levels, int jobs, int& stopped);
 
 std::string EncodeDeviceVerdict(const DeviceVerdict& verdict);
 std::optional<DeviceVerdict> DecodeDeviceVerdict(const std::string& text);

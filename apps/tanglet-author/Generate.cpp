@@ -2,6 +2,7 @@
 
 #include "apps/tanglet-author/AuthorStage.h"
 #include "apps/tanglet-author/Bake.h"
+#include "apps/tanglet-author/DeviceCheck.h"
 #include "apps/tanglet-author/Validate.h"
 #include "apps/tanglet-author/WorkerPool.h"
 #include "engine/core/AtomicFile.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cctype>
+#include <map>
 #include <optional>
 
 namespace Tanglet::Author {
@@ -41,6 +43,9 @@ namespace {
 
 constexpr const char* kCandidateFolder = "Levels/Candidates";
 constexpr double kProgressSeconds = 5.0;  // s between progress lines
+// The scratch table the kept levels are played as in the game; no real
+// table has this name, so nothing of the assets is written through.
+constexpr const char* kProofTable = "Generation_Proof";
 // The first, cheap round of the validation: most candidates that fail, fail here.
 constexpr int kFirstRoundOrders = 2;
 
@@ -285,32 +290,35 @@ Content::DesignDifficulty DifficultyOf(const LevelVerdict& v) {
     return {hundredths(v.Difficulty()), v.surplus, v.kept, v.crossings, v.props, hundredths(v.OrderSpread())};
 }
 
+// Kept levels beyond the count: one in twenty, and at least one.
+int SparesFor(int count) { return std::max(1, count / 20); }
+
 std::string Elapsed(std::chrono::steady_clock::time_point since) {
     return fmt::format("{:.0f} s", std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count());
 }
 
 // The kept levels as baked templates under <assets>/Levels/<table>/ and the
 // table listing them in ramp order.
-std::string WriteTable(const GenerateOptions& o, const fs::path& scratch, const fs::path& real,
+std::string WriteTable(const std::string& tableName, const fs::path& scratch, const fs::path& real,
                        const std::vector<const KeptLevel*>& ramp, const std::vector<std::string>& names) {
     Runtime runtime(RuntimeOptions());
     std::vector<LevelTable::LevelMetaData> entries;
     std::error_code ec;
-    fs::remove_all(real / "Levels" / o.table, ec);
+    fs::remove_all(real / "Levels" / tableName, ec);
     for (size_t i = 0; i < ramp.size(); ++i) {
         auto levelTemplate = Resources::ReadTemplateFile(scratch / (CandidatePath(ramp[i]->candidate) + ".json"));
         if (!levelTemplate || !levelTemplate->Root()) return fmt::format("cannot read the baked {}", CandidatePath(ramp[i]->candidate));
         levelTemplate->Root()->SetName(names[i]);
-        const std::string path = fmt::format("Levels/{}/{}", o.table, names[i]);
+        const std::string path = fmt::format("Levels/{}/{}", tableName, names[i]);
         const fs::path file = real / (path + ".json");
         fs::create_directories(file.parent_path(), ec);
         if (!Resources::WriteTemplateFile(*levelTemplate, file)) return fmt::format("cannot write {}", file.string());
-        const size_t h = std::hash<std::string>{}(o.table + "/" + names[i]);
+        const size_t h = std::hash<std::string>{}(tableName + "/" + names[i]);
         entries.push_back({path, fmt::format("{:016x}{:016x}", uint64_t(h), uint64_t(h) * 0x9E3779B97F4A7C15ull)});
     }
     LevelTable table;
     table.SetEntries(std::move(entries));
-    const fs::path file = real / "LevelTables" / (o.table + ".json");
+    const fs::path file = real / "LevelTables" / (tableName + ".json");
     if (!Resources::WriteDataAssetFile(table, file)) return fmt::format("cannot write {}", file.string());
     return {};
 }
@@ -463,6 +471,8 @@ int GenerateLevels(const GenerateOptions& o) {
     if (!referenceProblem.empty()) fmt::print(stderr, "generate: warning: {}\n", referenceProblem);
 
     const size_t maxCandidates = o.maxCandidates > 0 ? size_t(o.maxCandidates) : size_t(o.count) * 50 + 50;
+    // A few more than asked for, to stand in for levels the game's play turns down.
+    const int wanted = o.count + SparesFor(o.count);
     Generator::GenerationTally tally;
     std::vector<KeptLevel> kept;
     auto lastProgress = std::chrono::steady_clock::now();
@@ -475,7 +485,7 @@ int GenerateLevels(const GenerateOptions& o) {
             return EncodeResult(TryCandidate(o, uint64_t(i)));
         },
         [&](size_t i, WorkerOutcome outcome) {
-            if (int(kept.size()) >= o.count) return;
+            if (int(kept.size()) >= wanted) return;
             std::optional<CandidateResult> r =
                 outcome.failure.empty() ? DecodeResult(outcome.payload) : std::nullopt;
             if (!r) {
@@ -505,20 +515,20 @@ int GenerateLevels(const GenerateOptions& o) {
             if (r->reason.empty()) tally.Kept();
             else tally.Rejected(r->reason);
             if (o.verbose) {
-                if (r->reason.empty()) fmt::print("candidate {}: kept ({} of {})\n", i, kept.size(), o.count);
+                if (r->reason.empty()) fmt::print("candidate {}: kept ({} of {})\n", i, kept.size(), wanted);
                 else fmt::print("candidate {}: rejected ({}): {}\n", i, r->reason, r->problem);
                 if (!outcome.output.empty() && !r->reason.empty() && r->reason != "worker failed")
                     std::fputs(outcome.output.c_str(), stdout);
             }
             if (!outcome.output.empty() && r->reason == "worker failed") std::fputs(outcome.output.c_str(), stderr);
-            const bool done = int(kept.size()) >= o.count;
+            const bool done = int(kept.size()) >= wanted;
             if (done) {
                 std::error_code ec;
                 fs::create_directories(stopMark, ec);
             }
             if (done || std::chrono::duration<double>(std::chrono::steady_clock::now() - lastProgress).count() >=
                             kProgressSeconds) {
-                fmt::print("generate: {} tried, {} of {} kept, {}\n", tally.Tried(), kept.size(), o.count,
+                fmt::print("generate: {} tried, {} of {} kept, {}\n", tally.Tried(), kept.size(), wanted,
                            Elapsed(started));
                 lastProgress = std::chrono::steady_clock::now();
             }
@@ -529,14 +539,79 @@ int GenerateLevels(const GenerateOptions& o) {
         return 1;
     }
 
-    // The ramp, and the names the levels take in it.
-    std::vector<float> difficulty;
-    for (const KeptLevel& k : kept) difficulty.push_back(k.verdict.Difficulty());
+    // The table is played in the game, whole, on every device profile, as
+    // the validation's device check and the whole-table autoplay play it: a
+    // level the bot gets stuck on in that run is dropped for the next kept
+    // one, and the new table is played again, until a table plays through
+    // on every device. The game's runs repeat frame for frame, so the table
+    // written is one that plays through.
+    std::vector<bool> dropped(kept.size(), false);
     std::vector<const KeptLevel*> ramp;
-    for (size_t i : Generator::RampOrder(difficulty)) ramp.push_back(&kept[i]);
-    const int digits = std::max(3, int(std::to_string(ramp.size()).size()));
     std::vector<std::string> names;
-    for (size_t i = 0; i < ramp.size(); ++i) names.push_back(fmt::format("{}_{:0{}}", o.prefix, i + 1, digits));
+    const int digits = std::max(3, int(std::to_string(o.count).size()));
+    bool proven = false;
+    for (int round = 1; !proven; ++round) {
+        // The first levels kept and not dropped, in candidate order, as the ramp.
+        std::vector<const KeptLevel*> chosen;
+        for (size_t i = 0; i < kept.size() && int(chosen.size()) < o.count; ++i)
+            if (!dropped[i]) chosen.push_back(&kept[i]);
+        if (int(chosen.size()) < o.count) break;
+        std::vector<float> difficulty;
+        for (const KeptLevel* k : chosen) difficulty.push_back(k->verdict.Difficulty());
+        ramp.clear();
+        names.clear();
+        for (size_t i : Generator::RampOrder(difficulty)) ramp.push_back(chosen[i]);
+        for (size_t i = 0; i < ramp.size(); ++i) names.push_back(fmt::format("{}_{:0{}}", o.prefix, i + 1, digits));
+        if (const std::string problem = WriteTable(kProofTable, scratch.Root(), scratch.Root(), ramp, names);
+            !problem.empty()) {
+            fmt::print(stderr, "generate: {}\n", problem);
+            return 1;
+        }
+        int signal = 0;
+        const std::vector<DeviceVerdict> verdicts = PlayOnDevices(kProofTable, int(ramp.size()), o.jobs, signal);
+        if (signal) {
+            fmt::print(stderr, "generate: stopped by signal {} while the table was played\n", signal);
+            return 1;
+        }
+        // Level name -> the first device it failed on, and why.
+        std::map<std::string, std::string> failing;
+        for (const DeviceVerdict& v : verdicts) {
+            if (!v.problem.empty()) {
+                if (!v.output.empty()) std::fputs(v.output.c_str(), stderr);
+                fmt::print(stderr, "generate: the table could not be played on {}: {}\n", v.device, v.problem);
+                return 1;
+            }
+            for (const DeviceVerdict::Stuck& stuck : v.stuck)
+                failing.emplace(stuck.level, fmt::format("stuck on {}: {}", v.device, stuck.why));
+            for (const std::string& name : names)
+                if (std::find(v.cleared.begin(), v.cleared.end(), name) == v.cleared.end())
+                    failing.emplace(name, fmt::format("not cleared on {}", v.device));
+        }
+        fmt::print("generate: the table played in the game on {} devices (round {}): {}\n", verdicts.size(), round,
+                   failing.empty() ? std::string("every level cleared") : fmt::format("{} levels stuck", failing.size()));
+        proven = failing.empty();
+        for (size_t i = 0; i < ramp.size(); ++i) {
+            const auto f = failing.find(names[i]);
+            if (f == failing.end()) continue;
+            dropped[size_t(ramp[i] - kept.data())] = true;
+            tally.Dropped("stuck in the game's play");
+            fmt::print("generate: dropped {} (candidate {}): {}\n", names[i], ramp[i]->candidate, f->second);
+        }
+    }
+    if (!proven) {
+        std::fputs(tally.Table().c_str(), stdout);
+        if (int(kept.size()) < o.count)
+            fmt::print(stderr, "generate: only {} of {} levels passed after {} candidates (--max-candidates)\n",
+                       kept.size(), o.count, tally.Tried());
+        else
+            fmt::print(stderr,
+                       "generate: only {} of {} levels kept play through in the game on every device after {} candidates "
+                       "(--max-candidates)\n",
+                       std::count(dropped.begin(), dropped.end(), false), o.count, tally.Tried());
+        return 1;
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (!dropped[i] && std::find(ramp.begin(), ramp.end(), &kept[i]) == ramp.end()) tally.Spare();
 
     // A rerun into the same folder leaves no level of an earlier, longer run behind.
     std::error_code ec;
@@ -557,12 +632,12 @@ int GenerateLevels(const GenerateOptions& o) {
             fmt::print(stderr, "generate: {}\n", written.error);
             status = 1;
         }
-        fmt::print("{:>4}  {:<10} {:>9} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.1f}  {:>10.3f} m\n", i + 1, names[i],
-                   ramp[i]->candidate, v.surplus, v.kept, v.crossings, v.props, v.OrderSpread(), v.Difficulty(),
-                   ramp[i]->closestGoal);
+        const Content::DesignDifficulty& f = *design.difficulty;
+        fmt::print("{:>4}  {:<10} {:>9} {:>7} {:>4} {:>5} {:>5} {:>6.2f} {:>5.2f}  {:>10.3f} m\n", i + 1, names[i],
+                   ramp[i]->candidate, f.surplus, f.kept, f.crossings, f.props, f.spread, f.figure, ramp[i]->closestGoal);
     }
-    if (!o.table.empty() && int(kept.size()) >= o.count) {
-        if (const std::string problem = WriteTable(o, scratch.Root(), real, ramp, names); !problem.empty()) {
+    if (!o.table.empty()) {
+        if (const std::string problem = WriteTable(o.table, scratch.Root(), real, ramp, names); !problem.empty()) {
             fmt::print(stderr, "generate: {}\n", problem);
             status = 1;
         } else {
@@ -570,13 +645,8 @@ int GenerateLevels(const GenerateOptions& o) {
         }
     }
     std::fputs(tally.Table().c_str(), stdout);
-    fmt::print("generate: {} of {} levels kept from {} candidates in {} with {} {}; designs in {}\n", kept.size(), o.count,
+    fmt::print("generate: {} of {} levels kept from {} candidates in {} with {} {}; designs in {}\n", ramp.size(), o.count,
                tally.Tried(), Elapsed(started), o.jobs, o.jobs == 1 ? "job" : "jobs", o.out.string());
-    if (int(kept.size()) < o.count) {
-        fmt::print(stderr, "generate: only {} of {} levels passed after {} candidates (--max-candidates)\n", kept.size(),
-                   o.count, tally.Tried());
-        return 1;
-    }
     return status;
 }
 

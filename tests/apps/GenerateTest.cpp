@@ -139,9 +139,10 @@ TEST_F(Generation, TheSameSeedWritesTheSameFilesWithAnyNumberOfJobs) {
     // Each design carries its difficulty figure, as the table printed it.
     for (const auto& [name, text] : a) {
         const auto j = nlohmann::json::parse(text);
+        ASSERT_TRUE(j.contains("difficulty")) << text;
         ASSERT_TRUE(j.contains("generated")) << text;
         std::ostringstream figure;
-        figure << std::fixed << std::setprecision(1) << j["generated"]["difficulty"].get<double>();
+        figure << std::fixed << std::setprecision(2) << j["difficulty"]["figure"].get<double>();
         const std::string level = name.substr(0, name.size() - 5);
         const size_t row = first->output.find("  " + level + " ");
         ASSERT_NE(row, std::string::npos) << first->output;
@@ -156,11 +157,11 @@ TEST_F(Generation, KeptLevelsPassTheValidationAndShowDifferentGoalPoses) {
     EXPECT_EQ(v.status, 0) << v.output;
     EXPECT_NE(v.output.find("2 of 2 levels pass"), std::string::npos) << v.output;
     EXPECT_NE(v.output.find("none alike"), std::string::npos) << v.output;
-    // The tally accounts for every candidate: kept plus each reason.
+    // The tally accounts for every candidate: kept, spare and each reason.
     int tried = -1, sum = 0;
     for (const std::string& row : Lines(first->output)) {
         if (row.starts_with("tried ")) tried = TallyCount(row);
-        if (row.starts_with("kept ") || row.starts_with("rejected: ")) sum += TallyCount(row);
+        if (row.starts_with("kept ") || row.starts_with("spare ") || row.starts_with("rejected: ")) sum += TallyCount(row);
     }
     EXPECT_GT(tried, 0) << first->output;
     EXPECT_EQ(sum, tried) << first->output;
@@ -169,11 +170,11 @@ TEST_F(Generation, KeptLevelsPassTheValidationAndShowDifferentGoalPoses) {
 TEST_F(Generation, ACandidateLikeAReferenceLevelIsRejectedNamingIt) {
     ASSERT_EQ(first->status, 0) << first->output;
     // The same seed against the levels it made: the same candidates come up
-    // and each kept one is now the level already there.
+    // and each kept one is now the level already there (up to the last
+    // candidate the table took; a spare kept after it is not in the table).
     int candidates = 0;
-    for (const std::string& row : Lines(first->output))
-        if (row.starts_with("candidate ") && row.find(": kept") != std::string::npos)
-            candidates = std::max(candidates, std::stoi(row.substr(10)) + 1);
+    for (const auto& [name, text] : FilesIn(scratch->Folder() / "a"))
+        candidates = std::max(candidates, nlohmann::json::parse(text)["generated"]["candidate"].get<int>() + 1);
     ASSERT_GT(candidates, 0) << first->output;
     const Outcome o = scratch->Generate(scratch->Folder() / "c", {"--jobs", "2", "--verbose", "--against", "GenT",
                                                                   "--max-candidates", std::to_string(candidates)});

@@ -262,6 +262,16 @@ TEST(GenerationTally, CountsEveryCandidateOnceWithItsReason) {
     EXPECT_NE(table.find("tried                             4"), std::string::npos) << table;
     // Most frequent reason first.
     EXPECT_LT(table.find("rejected: intact"), table.find("rejected: goal alike")) << table;
+    // A kept level the game's play turns down, and one the table did not need.
+    t.Kept();
+    t.Kept();
+    t.Dropped("stuck in the game's play");
+    t.Spare();
+    EXPECT_EQ(t.Tried(), 6);
+    EXPECT_EQ(t.KeptCount(), 1);
+    EXPECT_EQ(t.SpareCount(), 1);
+    EXPECT_EQ(t.Rejections().at("stuck in the game's play"), 1);
+    EXPECT_NE(t.Table().find("spare (kept, not needed)"), std::string::npos) << t.Table();
 }
 
 TEST(GenerationTally, PrintsALongReasonWholeWithTheFiguresAligned) {

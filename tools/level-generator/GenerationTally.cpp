@@ -10,6 +10,7 @@ namespace Tanglet::Generator {
 std::string GenerationTally::Table() const {
     auto share = [&](int n) { return _tried > 0 ? 100.0 * n / _tried : 0.0; };
     std::vector<std::pair<std::string, int>> rows = {{"tried", _tried}, {"kept", _kept}};
+    if (_spare > 0) rows.emplace_back("spare (kept, not needed)", _spare);
     std::vector<std::pair<std::string, int>> rejected(_rejected.begin(), _rejected.end());
     std::stable_sort(rejected.begin(), rejected.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     for (const auto& [reason, n] : rejected) rows.emplace_back("rejected: " + reason, n);
