@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -166,7 +167,10 @@ bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
     const int levels = int(entries.size());
     int stopped = 0;
     bool ok = true;
-    for (const DeviceVerdict& v : PlayOnDevices(table, levels, jobs, stopped)) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<DeviceVerdict> verdicts = PlayOnDevices(table, levels, jobs, stopped);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    for (const DeviceVerdict& v : verdicts) {
         if (!v.problem.empty()) {
             if (!v.output.empty()) std::fputs(v.output.c_str(), stderr);
             fmt::print("devices: FAIL: {}: {}\n", v.device, v.problem);
@@ -194,6 +198,7 @@ bool CheckDevices(const std::vector<ValidationEntry>& entries, int jobs) {
                 fmt::print("devices: FAIL: {} on {}: not played in the game's run of {}\n", level, v.device, table);
         ok = ok && missing.empty() && v.stuck.empty();
     }
+    fmt::print("devices: {} played on {} devices in {:.1f} s of wall time\n", table, verdicts.size(), wall);
     return ok && stopped == 0;
 }
 

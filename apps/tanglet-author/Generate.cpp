@@ -471,68 +471,81 @@ int GenerateLevels(const GenerateOptions& o) {
     if (!referenceProblem.empty()) fmt::print(stderr, "generate: warning: {}\n", referenceProblem);
 
     const size_t maxCandidates = o.maxCandidates > 0 ? size_t(o.maxCandidates) : size_t(o.count) * 50 + 50;
-    // A few more than asked for, to stand in for levels the game's play turns down.
-    const int wanted = o.count + SparesFor(o.count);
+    // A few more than asked for, to stand in for levels the game's play
+    // turns down; more are searched for when they run out.
+    int wanted = o.count + SparesFor(o.count);
     Generator::GenerationTally tally;
     std::vector<KeptLevel> kept;
     auto lastProgress = std::chrono::steady_clock::now();
     const fs::path stopMark = scratch.StopMark();
-    stopped = WorkerPool::Run(
-        maxCandidates, o.jobs,
-        [&](size_t i) {
-            std::error_code ec;
-            if (fs::exists(stopMark, ec)) return std::string("skipped");
-            return EncodeResult(TryCandidate(o, uint64_t(i)));
-        },
-        [&](size_t i, WorkerOutcome outcome) {
-            if (int(kept.size()) >= wanted) return;
-            std::optional<CandidateResult> r =
-                outcome.failure.empty() ? DecodeResult(outcome.payload) : std::nullopt;
-            if (!r) {
-                r = CandidateResult{};
-                r->reason = "worker failed";
-                r->problem = outcome.failure.empty() ? "a garbled answer" : outcome.failure;
-            }
-            if (r->reason.empty()) {
-                Generator::LevelPoses poses{fmt::format("candidate {}", i), r->start, r->verdict->goalPose};
-                if (poses.goal.Empty() || poses.start.Empty()) {
-                    r->reason = "no pose";
-                    r->problem = "the goal or the start pose could not be measured";
-                } else if (const auto alike = distinct.Check(poses)) {
-                    r->reason = alike->goal ? "goal alike" : "start alike";
-                    r->problem = fmt::format("{} pose {:.3f} m from {}", alike->goal ? "goal" : "start", alike->distance,
-                                             alike->other);
-                } else {
-                    KeptLevel k;
-                    k.candidate = i;
-                    k.design = Generator::SampleDesign(SamplerFor(o), o.seed, i, CandidateName(i));
-                    k.verdict = *r->verdict;
-                    k.closestGoal = distinct.ClosestGoal(poses).value_or(0.0f);
-                    kept.push_back(std::move(k));
-                    distinct.Add(std::move(poses));
-                }
-            }
-            if (r->reason.empty()) tally.Kept();
-            else tally.Rejected(r->reason);
-            if (o.verbose) {
-                if (r->reason.empty()) fmt::print("candidate {}: kept ({} of {})\n", i, kept.size(), wanted);
-                else fmt::print("candidate {}: rejected ({}): {}\n", i, r->reason, r->problem);
-                if (!outcome.output.empty() && !r->reason.empty() && r->reason != "worker failed")
-                    std::fputs(outcome.output.c_str(), stdout);
-            }
-            if (!outcome.output.empty() && r->reason == "worker failed") std::fputs(outcome.output.c_str(), stderr);
-            const bool done = int(kept.size()) >= wanted;
-            if (done) {
+    // The candidates from `next` on are decided in order until `wanted`
+    // levels are kept; the quit signal that stopped it, or 0.
+    size_t next = 0;
+    auto search = [&]() {
+        std::error_code cleared;
+        fs::remove_all(stopMark, cleared);
+        const size_t from = next;
+        if (from >= maxCandidates || int(kept.size()) >= wanted) return 0;
+        return WorkerPool::Run(
+            maxCandidates - from, o.jobs,
+            [&](size_t item) {
                 std::error_code ec;
-                fs::create_directories(stopMark, ec);
-            }
-            if (done || std::chrono::duration<double>(std::chrono::steady_clock::now() - lastProgress).count() >=
-                            kProgressSeconds) {
-                fmt::print("generate: {} tried, {} of {} kept, {}\n", tally.Tried(), kept.size(), wanted,
-                           Elapsed(started));
-                lastProgress = std::chrono::steady_clock::now();
-            }
-        });
+                if (fs::exists(stopMark, ec)) return std::string("skipped");
+                return EncodeResult(TryCandidate(o, uint64_t(from + item)));
+            },
+            [&](size_t item, WorkerOutcome outcome) {
+                if (int(kept.size()) >= wanted) return;
+                const size_t i = from + item;
+                next = i + 1;
+                std::optional<CandidateResult> r =
+                    outcome.failure.empty() ? DecodeResult(outcome.payload) : std::nullopt;
+                if (!r) {
+                    r = CandidateResult{};
+                    r->reason = "worker failed";
+                    r->problem = outcome.failure.empty() ? "a garbled answer" : outcome.failure;
+                }
+                if (r->reason.empty()) {
+                    Generator::LevelPoses poses{fmt::format("candidate {}", i), r->start, r->verdict->goalPose};
+                    if (poses.goal.Empty() || poses.start.Empty()) {
+                        r->reason = "no pose";
+                        r->problem = "the goal or the start pose could not be measured";
+                    } else if (const auto alike = distinct.Check(poses)) {
+                        r->reason = alike->goal ? "goal alike" : "start alike";
+                        r->problem = fmt::format("{} pose {:.3f} m from {}", alike->goal ? "goal" : "start", alike->distance,
+                                                 alike->other);
+                    } else {
+                        KeptLevel k;
+                        k.candidate = i;
+                        k.design = Generator::SampleDesign(SamplerFor(o), o.seed, i, CandidateName(i));
+                        k.verdict = *r->verdict;
+                        k.closestGoal = distinct.ClosestGoal(poses).value_or(0.0f);
+                        kept.push_back(std::move(k));
+                        distinct.Add(std::move(poses));
+                    }
+                }
+                if (r->reason.empty()) tally.Kept();
+                else tally.Rejected(r->reason);
+                if (o.verbose) {
+                    if (r->reason.empty()) fmt::print("candidate {}: kept ({} of {})\n", i, kept.size(), wanted);
+                    else fmt::print("candidate {}: rejected ({}): {}\n", i, r->reason, r->problem);
+                    if (!outcome.output.empty() && !r->reason.empty() && r->reason != "worker failed")
+                        std::fputs(outcome.output.c_str(), stdout);
+                }
+                if (!outcome.output.empty() && r->reason == "worker failed") std::fputs(outcome.output.c_str(), stderr);
+                const bool done = int(kept.size()) >= wanted;
+                if (done) {
+                    std::error_code ec;
+                    fs::create_directories(stopMark, ec);
+                }
+                if (done || std::chrono::duration<double>(std::chrono::steady_clock::now() - lastProgress).count() >=
+                                kProgressSeconds) {
+                    fmt::print("generate: {} tried, {} of {} kept, {}\n", tally.Tried(), kept.size(), wanted,
+                               Elapsed(started));
+                    lastProgress = std::chrono::steady_clock::now();
+                }
+            });
+    };
+    stopped = search();
     if (stopped) {
         fmt::print(stderr, "generate: stopped by signal {} after {} candidates; the workers were stopped too\n", stopped,
                    tally.Tried());
@@ -555,6 +568,19 @@ int GenerateLevels(const GenerateOptions& o) {
         std::vector<const KeptLevel*> chosen;
         for (size_t i = 0; i < kept.size() && int(chosen.size()) < o.count; ++i)
             if (!dropped[i]) chosen.push_back(&kept[i]);
+        if (int(chosen.size()) < o.count && next < maxCandidates) {
+            // The spares are used up: as many again as there were.
+            wanted = int(kept.size()) + SparesFor(o.count);
+            dropped.resize(kept.size(), false);
+            if (const int signal = search()) {
+                fmt::print(stderr, "generate: stopped by signal {} after {} candidates; the workers were stopped too\n",
+                           signal, tally.Tried());
+                return 1;
+            }
+            dropped.resize(kept.size(), false);
+            --round;
+            continue;
+        }
         if (int(chosen.size()) < o.count) break;
         std::vector<float> difficulty;
         for (const KeptLevel* k : chosen) difficulty.push_back(k->verdict.Difficulty());
@@ -605,9 +631,9 @@ int GenerateLevels(const GenerateOptions& o) {
                        kept.size(), o.count, tally.Tried());
         else
             fmt::print(stderr,
-                       "generate: only {} of {} levels kept play through in the game on every device after {} candidates "
-                       "(--max-candidates)\n",
-                       std::count(dropped.begin(), dropped.end(), false), o.count, tally.Tried());
+                       "generate: only {} of the {} levels kept play through in the game on every device after {} "
+                       "candidates (--max-candidates)\n",
+                       std::count(dropped.begin(), dropped.end(), false), kept.size(), tally.Tried());
         return 1;
     }
     for (size_t i = 0; i < kept.size(); ++i)
