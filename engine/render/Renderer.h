@@ -44,10 +44,15 @@ public:
     virtual Bounds MeshBounds(MeshHandle mesh) const = 0;
     virtual void DestroyMesh(MeshHandle mesh) = 0;
 
-    // 2D RGBA8 textures with a CPU copy: edit the pixels, then ApplyTexture uploads.
+    // 2D RGBA8 textures. The renderer keeps no copy of the pixels (the GPU
+    // already holds one, and a texture's owner keeps its own where it edits
+    // or reads them): UpdateTexture uploads the owner's edited pixels.
     virtual TextureHandle CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth = true) = 0;
-    virtual Bitmap* TexturePixels(TextureHandle texture) = 0;  // null for a stale handle
-    virtual void ApplyTexture(TextureHandle texture) = 0;
+    // Uploads pixels over the texture's own from (x, y): the whole texture, or
+    // a part (a glyph into an atlas). False (logged) for a stale handle, a
+    // render texture's colour or pixels that reach outside the texture.
+    virtual bool UpdateTexture(TextureHandle texture, const Bitmap& pixels, int x = 0, int y = 0) = 0;
+    virtual Vector2Int TextureSize(TextureHandle texture) const = 0;  // 0 x 0 for a stale handle
     virtual const std::string& TextureName(TextureHandle texture) const = 0;
     virtual void SetTextureName(TextureHandle texture, const std::string& name) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
@@ -62,9 +67,9 @@ public:
     // The target that ReadPixels reads from; none is the screen.
     virtual void SetActiveTarget(RenderTextureHandle target) = 0;
     virtual RenderTextureHandle ActiveTarget() const = 0;
-    // Copies source (pixels, bottom-left origin, clamped to the active target)
-    // into the texture's pixels at (destX, destY); ApplyTexture uploads them.
-    virtual bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) = 0;
+    // Copies source (pixels, bottom-left origin, clamped to the active target
+    // and to the destination) into destination at (destX, destY).
+    virtual bool ReadPixels(const Rect& source, Bitmap& destination, int destX, int destY) = 0;
     // The whole of a target (none: the screen at render resolution).
     virtual Bitmap ReadTarget(RenderTextureHandle target = {}) = 0;
 

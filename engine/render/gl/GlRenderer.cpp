@@ -297,11 +297,11 @@ void GlRenderer::DestroyMesh(MeshHandle h) {
     *mesh = GpuMesh{};
 }
 
-void GlRenderer::UploadTexture(GpuTexture& t) {
+void GlRenderer::UploadTexture(const GpuTexture& t, const Bitmap& pixels) {
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.pixels.Width(), t.pixels.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t.pixels.Pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.Width(), pixels.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.Pixels().data());
     const GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -318,10 +318,11 @@ TextureHandle GlRenderer::CreateTexture(const std::string& name, const Bitmap& p
     GpuTexture t;
     t.alive = true;
     t.name = name;
-    t.pixels = pixels;
+    t.width = pixels.Width();
+    t.height = pixels.Height();
     t.smooth = smooth;
     glGenTextures(1, &t.id);
-    UploadTexture(t);
+    UploadTexture(t, pixels);
     for (size_t i = 0; i < _textures.size(); ++i)
         if (!_textures[i].alive) {
             _textures[i] = std::move(t);
@@ -331,20 +332,29 @@ TextureHandle GlRenderer::CreateTexture(const std::string& name, const Bitmap& p
     return {static_cast<uint32_t>(_textures.size())};
 }
 
-Bitmap* GlRenderer::TexturePixels(TextureHandle h) {
-    GpuTexture* t = FindTexture(h);
-    return t && !t->ownedByTarget ? &t->pixels : nullptr;
-}
-
-void GlRenderer::ApplyTexture(TextureHandle h) {
+bool GlRenderer::UpdateTexture(TextureHandle h, const Bitmap& pixels, int x, int y) {
     ++_contentVersion;
     GpuTexture* t = FindTexture(h);
-    if (!t || t->ownedByTarget) return;
-    if (t->pixels.Empty()) {
-        Log::Error("Renderer: texture \"{}\" has no pixels to upload", t->name);
-        return;
+    if (!t || t->ownedByTarget) {
+        Log::Error("Renderer: UpdateTexture needs a 2D texture that exists (id {})", h.id);
+        return false;
     }
-    UploadTexture(*t);
+    if (pixels.Empty() || x < 0 || y < 0 || x + pixels.Width() > t->width || y + pixels.Height() > t->height) {
+        Log::Error("Renderer: texture \"{}\" is {} x {}; {} x {} pixels at ({}, {}) not uploaded", t->name, t->width,
+                   t->height, pixels.Width(), pixels.Height(), x, y);
+        return false;
+    }
+    // The storage stays, only the contents change.
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pixels.Width(), pixels.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.Pixels().data());
+    return true;
+}
+
+Vector2Int GlRenderer::TextureSize(TextureHandle h) const {
+    const GpuTexture* t = FindTexture(h);
+    return t ? Vector2Int{t->width, t->height} : Vector2Int{0, 0};
 }
 
 const std::string& GlRenderer::TextureName(TextureHandle h) const {
@@ -379,6 +389,8 @@ RenderTextureHandle GlRenderer::CreateRenderTexture(int width, int height, int d
     color.alive = true;
     color.ownedByTarget = true;
     color.name = "RenderTexture";
+    color.width = width;
+    color.height = height;
     glGenTextures(1, &color.id);
     glBindTexture(GL_TEXTURE_2D, color.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

@@ -185,22 +185,26 @@ TEST_F(BoxSceneTest, RenderTextureTargetAndReadPixelsIntoATexture) {
     EXPECT_TRUE(IsRed(whole.GetColor(64, 128)));
     EXPECT_EQ(whole.GetPixel(2, 2).a, 0);
 
-    const TextureHandle texture = renderer->CreateTexture("Goal", Bitmap(40, 40), true);
+    Bitmap copy(40, 40);
     renderer->SetActiveTarget(target);
-    ASSERT_TRUE(renderer->ReadPixels({44, 108, 40, 40}, texture, 0, 0));
-    const Bitmap& copy = *renderer->TexturePixels(texture);
+    ASSERT_TRUE(renderer->ReadPixels({44, 108, 40, 40}, copy, 0, 0));
     EXPECT_EQ(copy.GetPixel(20, 20), whole.GetPixel(64, 128));
     EXPECT_EQ(copy.GetPixel(0, 39), whole.GetPixel(44, 147));
 
-    // A source reaching past the target's corner copies the part inside, in place.
-    const TextureHandle edge = renderer->CreateTexture("Edge", Bitmap(20, 20, {9, 9, 9, 9}), true);
-    ASSERT_TRUE(renderer->ReadPixels({-5, -5, 20, 20}, edge, 0, 0));
-    const Bitmap& e = *renderer->TexturePixels(edge);
+    // A source reaching past the target's corner copies the part inside, in
+    // place; one reaching past the destination's far edge stops there.
+    Bitmap e(20, 20, {9, 9, 9, 9});
+    ASSERT_TRUE(renderer->ReadPixels({-5, -5, 20, 20}, e, 0, 0));
     EXPECT_EQ(e.GetPixel(2, 2), (Rgba8{9, 9, 9, 9}));
     EXPECT_EQ(e.GetPixel(5, 5), whole.GetPixel(0, 0));
     EXPECT_EQ(e.GetPixel(19, 19), whole.GetPixel(14, 14));
+    Bitmap past(20, 20, {9, 9, 9, 9});
+    ASSERT_TRUE(renderer->ReadPixels({60, 120, 20, 20}, past, 10, -5));
+    EXPECT_EQ(past.GetPixel(10, 0), whole.GetPixel(60, 125));
+    EXPECT_EQ(past.GetPixel(19, 14), whole.GetPixel(69, 139));
+    EXPECT_EQ(past.GetPixel(9, 0), (Rgba8{9, 9, 9, 9}));
+    EXPECT_EQ(past.GetPixel(19, 15), (Rgba8{9, 9, 9, 9}));
     renderer->SetActiveTarget({});
-    renderer->ApplyTexture(texture);
 
     // Its colour serves as a texture, as the goal silhouette uses it.
     EXPECT_TRUE(renderer->RenderTextureColor(target));
@@ -296,7 +300,9 @@ TEST_F(BoxSceneTest, StaleHandlesAndBadDataAreRefusedWithAMessage) {
     EXPECT_FALSE(renderer->CreateMesh(broken));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "normals"));
     EXPECT_FALSE(renderer->CreateRenderTexture(0, 10));
-    EXPECT_FALSE(renderer->ReadPixels({0, 0, 4, 4}, TextureHandle{77}, 0, 0));
+    Bitmap none;
+    EXPECT_FALSE(renderer->ReadPixels({0, 0, 4, 4}, none, 0, 0));
+    EXPECT_FALSE(renderer->UpdateTexture(TextureHandle{77}, Bitmap(4, 4)));
     // A frame naming the destroyed mesh still draws the rest.
     const RenderFrame frame = Scene(renderer->ScreenSize());
     renderer->Render(frame);
@@ -304,7 +310,7 @@ TEST_F(BoxSceneTest, StaleHandlesAndBadDataAreRefusedWithAMessage) {
     Log::SetEcho(true);
 }
 
-TEST_F(BoxSceneTest, TexturesKeepTheirNameAndPixelsUntilDestroyed) {
+TEST_F(BoxSceneTest, TexturesKeepTheirNameAndSizeUntilDestroyed) {
     Bitmap checker(2, 2);
     checker.SetPixel(0, 0, {255, 0, 0, 255});
     checker.SetPixel(1, 1, {0, 0, 255, 255});
@@ -312,9 +318,14 @@ TEST_F(BoxSceneTest, TexturesKeepTheirNameAndPixelsUntilDestroyed) {
     EXPECT_EQ(renderer->TextureName(t), "Level_3");
     renderer->SetTextureName(t, "Level_4");
     EXPECT_EQ(renderer->TextureName(t), "Level_4");
-    EXPECT_EQ(renderer->TexturePixels(t)->GetPixel(1, 1), (Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(renderer->TextureSize(t), (Vector2Int{2, 2}));
+    EXPECT_TRUE(renderer->UpdateTexture(t, Bitmap(1, 1, {0, 255, 0, 255}), 1, 0));
+    Log::SetEcho(false);
+    EXPECT_FALSE(renderer->UpdateTexture(t, Bitmap(2, 2), 1, 0));  // reaches outside
     renderer->DestroyTexture(t);
-    EXPECT_EQ(renderer->TexturePixels(t), nullptr);
+    EXPECT_EQ(renderer->TextureSize(t), (Vector2Int{0, 0}));
+    EXPECT_FALSE(renderer->UpdateTexture(t, checker));
+    Log::SetEcho(true);
     EXPECT_EQ(renderer->TextureName(t), "");
 }
 
