@@ -22,6 +22,15 @@ struct RenderStats {
     int shadowCasters = 0;
 };
 
+// What the renderer holds on the GPU now: a run that keeps playing must
+// keep these flat, or something made per level is never let go.
+struct RenderResourceCounts {
+    int meshes = 0;
+    int textures = 0;  // 2D textures, not counting render textures' colours
+    int renderTextures = 0;
+    friend bool operator==(const RenderResourceCounts&, const RenderResourceCounts&) = default;
+};
+
 class Renderer {
 public:
     // Null, with a logged error, when the current context cannot run it.
@@ -87,6 +96,7 @@ public:
     // it is drawn while the CPU goes on (before a later read-back).
     virtual void Flush() {}
     virtual const RenderStats& LastStats() const = 0;
+    virtual RenderResourceCounts LiveResources() const { return {}; }
 };
 
 }  // namespace Engine

@@ -446,6 +446,14 @@ void GlRenderer::DestroyRenderTexture(RenderTextureHandle h) {
     *t = GpuTarget{};
 }
 
+RenderResourceCounts GlRenderer::LiveResources() const {
+    RenderResourceCounts counts;
+    for (const GpuMesh& m : _meshes) counts.meshes += m.alive;
+    for (const GpuTexture& t : _textures) counts.textures += t.alive && !t.ownedByTarget;
+    for (const GpuTarget& t : _targets) counts.renderTextures += t.alive;
+    return counts;
+}
+
 TextureHandle GlRenderer::RenderTextureColor(RenderTextureHandle h) {
     const GpuTarget* t = FindTarget(h);
     return t ? t->color : TextureHandle{};

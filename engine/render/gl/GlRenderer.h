@@ -138,6 +138,7 @@ public:
     void Finish() override { glFinish(); }
     void Flush() override { glFlush(); }
     const RenderStats& LastStats() const override { return _stats; }
+    RenderResourceCounts LiveResources() const override;
 
 private:
     uint64_t _contentVersion = 0;
