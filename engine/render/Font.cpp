@@ -115,7 +115,7 @@ std::unique_ptr<Font> Font::LoadDefault(const std::shared_ptr<Renderer>& rendere
 
 Font::Font(const std::shared_ptr<Renderer>& renderer, std::vector<std::unique_ptr<Face>> faces)
     : _renderer(renderer), _faces(std::move(faces)) {
-    _atlas = renderer->CreateTexture("FontAtlas", Bitmap(_atlasSize, _atlasSize, {255, 255, 255, 0}), true);
+    _atlas = renderer->CreateAlphaTexture("FontAtlas", _atlasSize, _atlasSize, true);
 }
 
 Font::~Font() {
@@ -170,18 +170,19 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
             Log::Warning("Font: glyph atlas full at {} glyphs; cleared", _glyphs.size());
             _glyphs.clear();
             _shelfX = _shelfY = _shelfHeight = 0;
-            renderer->UpdateTexture(_atlas, Bitmap(_atlasSize, _atlasSize, {255, 255, 255, 0}));
+            const std::vector<uint8_t> clear(static_cast<size_t>(_atlasSize) * static_cast<size_t>(_atlasSize), 0);
+            renderer->UpdateAlphaTexture(_atlas, clear.data(), _atlasSize, _atlasSize, 0, 0);
         }
-        std::vector<unsigned char> bitmap(static_cast<size_t>(w) * static_cast<size_t>(h));
+        const size_t width = static_cast<size_t>(w);
+        std::vector<unsigned char> bitmap(width * static_cast<size_t>(h));
         stbtt_MakeGlyphBitmap(&face->info, bitmap.data(), w, h, w, scale, scale, index);
         // stb's rows run top-down; the atlas keeps the engine's bottom-up
         // rows. Only the glyph goes up: the GPU holds the atlas, no CPU copy.
-        Bitmap block(w, h);
+        std::vector<unsigned char> rows(bitmap.size());
         for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-                block.SetPixel(c, h - 1 - r,
-                               {255, 255, 255, bitmap[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]});
-        renderer->UpdateTexture(_atlas, block, _shelfX, _shelfY);
+            std::copy_n(bitmap.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * width), w,
+                        rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - r) * width));
+        renderer->UpdateAlphaTexture(_atlas, rows.data(), w, h, _shelfX, _shelfY);
         const float inv = 1.0f / static_cast<float>(_atlasSize);
         glyph.uv0 = {static_cast<float>(_shelfX) * inv, static_cast<float>(_shelfY) * inv};
         glyph.uv1 = {static_cast<float>(_shelfX + w) * inv, static_cast<float>(_shelfY + h) * inv};

@@ -62,6 +62,12 @@ public:
     // render texture's colour or pixels that reach outside the texture.
     virtual bool UpdateTexture(TextureHandle texture, const Bitmap& pixels, int x = 0, int y = 0) = 0;
     virtual Vector2Int TextureSize(TextureHandle texture) const = 0;  // 0 x 0 for a stale handle
+    // A white texture whose alpha alone is given (a glyph atlas), all
+    // transparent at first, and coverage (one byte a pixel, rows from the
+    // bottom) written over its alpha from (x, y). The GL renderer keeps two
+    // bytes a pixel for it rather than four; this fallback keeps RGBA.
+    virtual TextureHandle CreateAlphaTexture(const std::string& name, int width, int height, bool smooth = true);
+    virtual bool UpdateAlphaTexture(TextureHandle texture, const uint8_t* coverage, int width, int height, int x, int y);
     virtual const std::string& TextureName(TextureHandle texture) const = 0;
     virtual void SetTextureName(TextureHandle texture, const std::string& name) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;

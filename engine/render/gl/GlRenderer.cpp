@@ -323,6 +323,10 @@ TextureHandle GlRenderer::CreateTexture(const std::string& name, const Bitmap& p
     t.smooth = smooth;
     glGenTextures(1, &t.id);
     UploadTexture(t, pixels);
+    return StoreTexture(std::move(t));
+}
+
+TextureHandle GlRenderer::StoreTexture(GpuTexture&& t) {
     for (size_t i = 0; i < _textures.size(); ++i)
         if (!_textures[i].alive) {
             _textures[i] = std::move(t);
@@ -332,11 +336,62 @@ TextureHandle GlRenderer::CreateTexture(const std::string& name, const Bitmap& p
     return {static_cast<uint32_t>(_textures.size())};
 }
 
+TextureHandle GlRenderer::CreateAlphaTexture(const std::string& name, int width, int height, bool smooth) {
+    ++_contentVersion;
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        Log::Error("Renderer: alpha texture \"{}\" of {}x{} pixels not created", name, width, height);
+        return {};
+    }
+    GpuTexture t;
+    t.alive = true;
+    t.whiteAlpha = true;
+    t.name = name;
+    t.width = width;
+    t.height = height;
+    t.smooth = smooth;
+    glGenTextures(1, &t.id);
+    // Sampled as (L, L, L, A): with L at 255 it reads as the white RGBA
+    // texture would, in half the memory.
+    std::vector<uint8_t> transparent(static_cast<size_t>(width) * static_cast<size_t>(height) * 2, 0);
+    for (size_t i = 0; i < transparent.size(); i += 2) transparent[i] = 255;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, width, height, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                 transparent.data());
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return StoreTexture(std::move(t));
+}
+
+bool GlRenderer::UpdateAlphaTexture(TextureHandle h, const uint8_t* coverage, int width, int height, int x, int y) {
+    ++_contentVersion;
+    GpuTexture* t = FindTexture(h);
+    if (!t || !t->whiteAlpha) return Renderer::UpdateAlphaTexture(h, coverage, width, height, x, y);
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > t->width || y + height > t->height) {
+        Log::Error("Renderer: alpha texture \"{}\" is {} x {}; {} x {} pixels at ({}, {}) not uploaded", t->name,
+                   t->width, t->height, width, height, x, y);
+        return false;
+    }
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    _alphaScratch.resize(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        _alphaScratch[2 * i] = 255;
+        _alphaScratch[2 * i + 1] = coverage[i];
+    }
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, _alphaScratch.data());
+    return true;
+}
+
 bool GlRenderer::UpdateTexture(TextureHandle h, const Bitmap& pixels, int x, int y) {
     ++_contentVersion;
     GpuTexture* t = FindTexture(h);
-    if (!t || t->ownedByTarget) {
-        Log::Error("Renderer: UpdateTexture needs a 2D texture that exists (id {})", h.id);
+    if (!t || t->ownedByTarget || t->whiteAlpha) {
+        Log::Error("Renderer: UpdateTexture needs an RGBA 2D texture that exists (id {})", h.id);
         return false;
     }
     if (pixels.Empty() || x < 0 || y < 0 || x + pixels.Width() > t->width || y + pixels.Height() > t->height) {

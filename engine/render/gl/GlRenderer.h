@@ -45,6 +45,7 @@ struct GpuMesh {
 struct GpuTexture {
     bool alive = false;
     bool ownedByTarget = false;  // the colour of a render texture: not uploaded from pixels
+    bool whiteAlpha = false;     // luminance 255 and an alpha: two bytes a pixel
     GLuint id = 0;
     std::string name;
     int width = 0, height = 0;
@@ -118,6 +119,8 @@ public:
     TextureHandle CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth) override;
     bool UpdateTexture(TextureHandle texture, const Bitmap& pixels, int x, int y) override;
     Vector2Int TextureSize(TextureHandle texture) const override;
+    TextureHandle CreateAlphaTexture(const std::string& name, int width, int height, bool smooth) override;
+    bool UpdateAlphaTexture(TextureHandle texture, const uint8_t* coverage, int width, int height, int x, int y) override;
     const std::string& TextureName(TextureHandle texture) const override;
     void SetTextureName(TextureHandle texture, const std::string& name) override;
     void DestroyTexture(TextureHandle texture) override;
@@ -151,6 +154,8 @@ private:
 
     void FillMesh(GpuMesh& mesh, const MeshData& data);
     void UploadTexture(const GpuTexture& t, const Bitmap& pixels);
+    TextureHandle StoreTexture(GpuTexture&& t);
+    std::vector<uint8_t> _alphaScratch;  // luminance-alpha pairs on their way up
     // The screen target's size and samples follow the settings at once; its
     // buffers are made when something draws to or reads the screen, so a
     // run that only renders into textures (headless) never holds them.

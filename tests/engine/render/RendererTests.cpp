@@ -271,6 +271,35 @@ TEST_F(BoxSceneTest, OverlayQuadsAreClippedInScreenPixels) {
     EXPECT_NE(image.GetPixel(20, 15), (Rgba8{0, 255, 0, 255}));  // screen (40, 30): outside the quad
 }
 
+TEST_F(BoxSceneTest, AnAlphaTextureDrawsAsWhiteWithItsCoverage) {
+    const TextureHandle atlas = renderer->CreateAlphaTexture("Glyphs", 8, 8, false);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(renderer->TextureSize(atlas), (Vector2Int{8, 8}));
+    const uint8_t coverage[] = {255, 255, 128, 128};  // two rows of two, bottom first
+    ASSERT_TRUE(renderer->UpdateAlphaTexture(atlas, coverage, 2, 2, 4, 0));
+    Log::SetEcho(false);
+    EXPECT_FALSE(renderer->UpdateAlphaTexture(atlas, coverage, 2, 2, 7, 0));  // reaches outside
+    EXPECT_FALSE(renderer->UpdateTexture(atlas, Bitmap(2, 2)));               // not an RGBA texture
+    Log::SetEcho(true);
+
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.items.clear();
+    frame.cameras[0].clearColor = Color::Black();
+    UiDrawList ui;
+    ui.SetState(atlas);
+    // The texture's lower half over 80 x 40 pixels: texels (4..5, 0..1) land at x 40..59.
+    ui.AddQuad({0, 0, 80, 40}, {0, 0}, {1, 0.5f}, Color::White());
+    frame.ui.push_back(&ui);
+    renderer->SetPipelineSettings({1024, 1, 1.0f});
+    renderer->Render(frame);
+    const Bitmap image = renderer->ReadTarget();
+    EXPECT_EQ(image.GetPixel(45, 5), (Rgba8{255, 255, 255, 255}));  // full coverage: white
+    const Rgba8 half = image.GetPixel(45, 15);                      // half coverage over black
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_EQ(half.r, half.b);
+    EXPECT_EQ(image.GetPixel(20, 5), (Rgba8{0, 0, 0, 255}));  // transparent until written
+}
+
 TEST_F(BoxSceneTest, DynamicMeshesChangeShapeAndBounds) {
     MeshData cloth = Primitives::Grid(1, 1, 4, 4);
     const MeshHandle mesh = renderer->CreateMesh(cloth, true);
