@@ -42,8 +42,15 @@ void Silhouette::Show(std::shared_ptr<Engine::Texture2D> texture, const Engine::
 }
 
 void Silhouette::Hide() {
-    if (_silhouetteRenderer) _silhouetteRenderer->SetEnabled(false);
-    if (_effectRenderer) _effectRenderer->SetEnabled(false);
+    // The image goes with it: a studio that has slid away would otherwise
+    // hold the last level's goal image until it shows the next one.
+    for (Engine::MeshRenderer* renderer : {_silhouetteRenderer.Get(), _effectRenderer.Get()}) {
+        if (!renderer) continue;
+        renderer->SetEnabled(false);
+        if (!renderer->HasMaterialInstance()) continue;
+        const std::shared_ptr<Engine::Material> shared = renderer->SharedMaterial();
+        renderer->GetMaterial().SetMainTexture(shared ? shared->MainTexture() : nullptr);
+    }
 }
 
 void Silhouette::StartBlink() {

@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Engine {
 
@@ -45,11 +48,24 @@ bool ProgramStartup::DisplayServerAvailable() {
     return false;
 }
 
+void ProgramStartup::TuneHeapForLargeBlocks() {
+#if defined(__GLIBC__)
+    constexpr int kMapFrom = 256 * 1024;
+    // Fixing the mapping limit also fixes the trim limit at its small
+    // default; a few MiB at the top of the heap are kept for the next frame
+    // rather than handed back and faulted in again.
+    constexpr int kKeepAtTop = 4 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kMapFrom);
+    mallopt(M_TRIM_THRESHOLD, kKeepAtTop);
+#endif
+}
+
 bool ProgramStartup::SetUpScreen(const DisplayChoice& display, const std::string& program, bool openWindow,
                                  const std::string& title) {
     const DeviceProfile& profile = *display.profile;
     Screen::SetDevice({profile.width, profile.height, profile.dpi, profile.safeArea});
     if (!openWindow) return true;
+    TuneHeapForLargeBlocks();
     WindowSettings settings;
     settings.profile = profile.name;
     settings.headless = display.headless;

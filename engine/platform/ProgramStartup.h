@@ -38,9 +38,17 @@ public:
     // DISPLAY or WAYLAND_DISPLAY is set. Without a display server the window
     // system falls back to an invisible window that nobody can close.
     static bool DisplayServerAvailable();
+    // Sets the C heap up for a program that draws: every block from 256 KiB
+    // up (a software GL's textures and targets, read-backs) gets a mapping of
+    // its own that goes back to the system when freed. glibc's default raises
+    // that limit to the largest block freed so far, after which such blocks
+    // come from the heap and pin its high-water mark for the rest of the run.
+    // Called by SetUpScreen before the window opens; does nothing where the
+    // C library has no such setting.
+    static void TuneHeapForLargeBlocks();
     // The screen of the current runtime takes the device's size, density and
     // safe area; with `openWindow` the window opens too (offscreen when
-    // headless). False, after telling stderr why as "<program>: ...", when no
+    // headless), after TuneHeapForLargeBlocks. False, after telling stderr why as "<program>: ...", when no
     // window could be opened.
     static bool SetUpScreen(const DisplayChoice& display, const std::string& program, bool openWindow,
                             const std::string& title = "Tanglet");

@@ -115,7 +115,7 @@ std::unique_ptr<Font> Font::LoadDefault(const std::shared_ptr<Renderer>& rendere
 
 Font::Font(const std::shared_ptr<Renderer>& renderer, std::vector<std::unique_ptr<Face>> faces)
     : _renderer(renderer), _faces(std::move(faces)) {
-    _atlas = renderer->CreateTexture("FontAtlas", Bitmap(_atlasSize, _atlasSize, {255, 255, 255, 0}), true);
+    _atlas = renderer->CreateAlphaTexture("FontAtlas", _atlasSize, _atlasSize, true);
 }
 
 Font::~Font() {
@@ -158,8 +158,7 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
     stbtt_GetGlyphBitmapBox(&face->info, index, scale, scale, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     const std::shared_ptr<Renderer> renderer = _renderer.lock();
-    Bitmap* atlas = renderer ? renderer->TexturePixels(_atlas) : nullptr;
-    if (w > 0 && h > 0 && atlas) {
+    if (w > 0 && h > 0 && renderer) {
         if (_shelfX + w + 1 > _atlasSize) {
             _shelfX = 0;
             _shelfY += _shelfHeight + 1;
@@ -171,22 +170,25 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int pixelSize) {
             Log::Warning("Font: glyph atlas full at {} glyphs; cleared", _glyphs.size());
             _glyphs.clear();
             _shelfX = _shelfY = _shelfHeight = 0;
-            *atlas = Bitmap(_atlasSize, _atlasSize, {255, 255, 255, 0});
+            const std::vector<uint8_t> clear(static_cast<size_t>(_atlasSize) * static_cast<size_t>(_atlasSize), 0);
+            renderer->UpdateAlphaTexture(_atlas, clear.data(), _atlasSize, _atlasSize, 0, 0);
         }
-        std::vector<unsigned char> bitmap(static_cast<size_t>(w) * static_cast<size_t>(h));
+        const size_t width = static_cast<size_t>(w);
+        std::vector<unsigned char> bitmap(width * static_cast<size_t>(h));
         stbtt_MakeGlyphBitmap(&face->info, bitmap.data(), w, h, w, scale, scale, index);
-        // stb's rows run top-down; the atlas keeps the engine's bottom-up rows.
+        // stb's rows run top-down; the atlas keeps the engine's bottom-up
+        // rows. Only the glyph goes up: the GPU holds the atlas, no CPU copy.
+        std::vector<unsigned char> rows(bitmap.size());
         for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-                atlas->SetPixel(_shelfX + c, _shelfY + (h - 1 - r),
-                                {255, 255, 255, bitmap[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]});
+            std::copy_n(bitmap.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * width), w,
+                        rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - r) * width));
+        renderer->UpdateAlphaTexture(_atlas, rows.data(), w, h, _shelfX, _shelfY);
         const float inv = 1.0f / static_cast<float>(_atlasSize);
         glyph.uv0 = {static_cast<float>(_shelfX) * inv, static_cast<float>(_shelfY) * inv};
         glyph.uv1 = {static_cast<float>(_shelfX + w) * inv, static_cast<float>(_shelfY + h) * inv};
         glyph.quad = {static_cast<float>(x0), static_cast<float>(-y1), static_cast<float>(w), static_cast<float>(h)};
         _shelfX += w + 1;
         _shelfHeight = std::max(_shelfHeight, h);
-        _dirty = true;
     }
     return _glyphs.emplace(key, glyph).first->second;
 }
@@ -271,10 +273,6 @@ void Font::Draw(UiDrawList& list, std::string_view utf8, const Rect& box, const 
                 list.AddQuad({x + g.quad.x, baseline + g.quad.y, g.quad.width, g.quad.height}, g.uv0, g.uv1, style.color);
             x += g.advance;
         }
-    }
-    if (_dirty) {
-        if (auto renderer = _renderer.lock()) renderer->ApplyTexture(_atlas);
-        _dirty = false;
     }
 }
 

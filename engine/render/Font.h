@@ -91,7 +91,6 @@ private:
     TextureHandle _atlas;
     int _atlasSize = 1024;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
-    bool _dirty = false;
     std::map<std::pair<char32_t, int>, Glyph> _glyphs;
     // Scratch of Draw and Measure: every text of the interface is laid out
     // again each frame, and that must not take from the heap.

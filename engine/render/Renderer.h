@@ -22,6 +22,15 @@ struct RenderStats {
     int shadowCasters = 0;
 };
 
+// What the renderer holds on the GPU now: a run that keeps playing must
+// keep these flat, or something made per level is never let go.
+struct RenderResourceCounts {
+    int meshes = 0;
+    int textures = 0;  // 2D textures, not counting render textures' colours
+    int renderTextures = 0;
+    friend bool operator==(const RenderResourceCounts&, const RenderResourceCounts&) = default;
+};
+
 class Renderer {
 public:
     // Null, with a logged error, when the current context cannot run it.
@@ -44,10 +53,21 @@ public:
     virtual Bounds MeshBounds(MeshHandle mesh) const = 0;
     virtual void DestroyMesh(MeshHandle mesh) = 0;
 
-    // 2D RGBA8 textures with a CPU copy: edit the pixels, then ApplyTexture uploads.
+    // 2D RGBA8 textures. The renderer keeps no copy of the pixels (the GPU
+    // already holds one, and a texture's owner keeps its own where it edits
+    // or reads them): UpdateTexture uploads the owner's edited pixels.
     virtual TextureHandle CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth = true) = 0;
-    virtual Bitmap* TexturePixels(TextureHandle texture) = 0;  // null for a stale handle
-    virtual void ApplyTexture(TextureHandle texture) = 0;
+    // Uploads pixels over the texture's own from (x, y): the whole texture, or
+    // a part (a glyph into an atlas). False (logged) for a stale handle, a
+    // render texture's colour or pixels that reach outside the texture.
+    virtual bool UpdateTexture(TextureHandle texture, const Bitmap& pixels, int x = 0, int y = 0) = 0;
+    virtual Vector2Int TextureSize(TextureHandle texture) const = 0;  // 0 x 0 for a stale handle
+    // A white texture whose alpha alone is given (a glyph atlas), all
+    // transparent at first, and coverage (one byte a pixel, rows from the
+    // bottom) written over its alpha from (x, y). The GL renderer keeps two
+    // bytes a pixel for it rather than four; this fallback keeps RGBA.
+    virtual TextureHandle CreateAlphaTexture(const std::string& name, int width, int height, bool smooth = true);
+    virtual bool UpdateAlphaTexture(TextureHandle texture, const uint8_t* coverage, int width, int height, int x, int y);
     virtual const std::string& TextureName(TextureHandle texture) const = 0;
     virtual void SetTextureName(TextureHandle texture, const std::string& name) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
@@ -62,9 +82,9 @@ public:
     // The target that ReadPixels reads from; none is the screen.
     virtual void SetActiveTarget(RenderTextureHandle target) = 0;
     virtual RenderTextureHandle ActiveTarget() const = 0;
-    // Copies source (pixels, bottom-left origin, clamped to the active target)
-    // into the texture's pixels at (destX, destY); ApplyTexture uploads them.
-    virtual bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) = 0;
+    // Copies source (pixels, bottom-left origin, clamped to the active target
+    // and to the destination) into destination at (destX, destY).
+    virtual bool ReadPixels(const Rect& source, Bitmap& destination, int destX, int destY) = 0;
     // The whole of a target (none: the screen at render resolution).
     virtual Bitmap ReadTarget(RenderTextureHandle target = {}) = 0;
 
@@ -82,6 +102,7 @@ public:
     // it is drawn while the CPU goes on (before a later read-back).
     virtual void Flush() {}
     virtual const RenderStats& LastStats() const = 0;
+    virtual RenderResourceCounts LiveResources() const { return {}; }
 };
 
 }  // namespace Engine

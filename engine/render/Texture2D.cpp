@@ -89,7 +89,8 @@ std::map<std::string, std::future<DecodedPng>>& PendingDecodes() {
 
 }  // namespace
 
-Texture2D::Texture2D(int width, int height) : _image(std::max(width, 0), std::max(height, 0)) {}
+Texture2D::Texture2D(int width, int height)
+    : _image(std::max(width, 0), std::max(height, 0)), _width(_image.Width()), _height(_image.Height()) {}
 
 void Texture2D::Prefetch(std::string_view resourcePath) {
     // Loaded already: nothing would ever take the decode.
@@ -123,8 +124,32 @@ std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file)
     }
     auto texture = std::make_shared<Texture2D>();
     texture->_image = Bitmap(decoded.width, decoded.height, std::move(decoded.pixels));
+    texture->_width = decoded.width;
+    texture->_height = decoded.height;
+    texture->_file = file;
     texture->SetName(file.stem().string());
     return texture;
+}
+
+const Bitmap& Texture2D::Image() const {
+    if (!_image.Empty() || _width == 0 || _height == 0) return _image;
+    DecodedPng decoded = DecodePng(_file);
+    if (decoded.ok && decoded.width == _width && decoded.height == _height) {
+        _image = Bitmap(decoded.width, decoded.height, std::move(decoded.pixels));
+    } else {
+        Log::Error("{}: the pixels of texture \"{}\" cannot be read again ({}); they read transparent", _file.string(),
+                   Name(), decoded.ok ? "the image changed size" : decoded.error);
+        _image = Bitmap(_width, _height);
+    }
+    return _image;
+}
+
+const Bitmap& Texture2D::GetImage() const { return Image(); }
+
+Bitmap& Texture2D::EditImage() {
+    Image();
+    _file.clear();  // edited: from now on this is the only copy
+    return _image;
 }
 
 void Texture2D::SetSmooth(bool smooth) {
@@ -136,23 +161,25 @@ void Texture2D::SetSmooth(bool smooth) {
     _owner.reset();
 }
 
-void Texture2D::SetPixel(int x, int y, const Color& color) { _image.SetPixel(x, y, ToRgba8(color)); }
+void Texture2D::SetPixel(int x, int y, const Color& color) { EditImage().SetPixel(x, y, ToRgba8(color)); }
 
 std::vector<Color> Texture2D::GetPixels() const {
+    const Bitmap& image = Image();
     std::vector<Color> out;
-    out.reserve(_image.Pixels().size());
+    out.reserve(image.Pixels().size());
     for (int y = 0; y < Height(); ++y)
-        for (int x = 0; x < Width(); ++x) out.push_back(_image.GetColor(x, y));
+        for (int x = 0; x < Width(); ++x) out.push_back(image.GetColor(x, y));
     return out;
 }
 
 bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
-    if (pixels.size() != _image.Pixels().size()) {
+    if (pixels.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height)) {
         Log::Error("Texture2D::SetPixels on \"{}\": {} colours given for {} x {} pixels", Name(), pixels.size(), Width(),
                    Height());
         return false;
     }
-    for (size_t i = 0; i < pixels.size(); ++i) _image.Pixels()[i] = ToRgba8(pixels[i]);
+    Bitmap& image = EditImage();
+    for (size_t i = 0; i < pixels.size(); ++i) image.Pixels()[i] = ToRgba8(pixels[i]);
     return true;
 }
 
@@ -167,39 +194,39 @@ bool Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
         Log::Error("Texture2D::ReadPixels on \"{}\": no renderer to read from", Name());
         return false;
     }
+    if (_width == 0 || _height == 0) {
+        Log::Error("Texture2D::ReadPixels on \"{}\": the texture has no pixels to copy into", Name());
+        return false;
+    }
     // Only the source rectangle comes back from the GPU (clamped there to the
-    // target): a full-screen read-back would cost more than the whole frame.
+    // target), straight into these pixels: a full-screen read-back would cost
+    // more than the whole frame.
     RenderTexture* active = RenderTexture::Active();
-    const TextureHandle handle = GpuTexture(renderer);
-    if (!handle) return false;
+    Bitmap& image = EditImage();
     const RenderTextureHandle previous = renderer->ActiveTarget();
     renderer->SetActiveTarget(active ? active->GpuTarget(renderer) : RenderTextureHandle{});
-    const bool read = renderer->ReadPixels(source, handle, destX, destY);
+    const bool read = renderer->ReadPixels(source, image, destX, destY);
     renderer->SetActiveTarget(previous);
-    if (const Bitmap* pixels = renderer->TexturePixels(handle); read && pixels) _image = *pixels;
     return read;
 }
 
 TextureHandle Texture2D::GpuTexture(const std::shared_ptr<Renderer>& renderer) {
-    if (!renderer || _image.Empty()) return {};
+    if (!renderer || _width == 0 || _height == 0) return {};
     if (_owner.lock() != renderer) {
         _owner = renderer;
-        _handle = renderer->CreateTexture(Name(), _image, _smooth);
+        _handle = renderer->CreateTexture(Name(), Image(), _smooth);
         _uploaded = _version;
-        return _handle;
-    }
-    if (_uploaded != _version) {
-        if (Bitmap* pixels = renderer->TexturePixels(_handle)) {
-            if (pixels->Width() == _image.Width() && pixels->Height() == _image.Height()) {
-                *pixels = _image;
-                renderer->ApplyTexture(_handle);
-            } else {
-                renderer->DestroyTexture(_handle);
-                _handle = renderer->CreateTexture(Name(), _image, _smooth);
-            }
+    } else if (_uploaded != _version) {
+        if (renderer->TextureSize(_handle) == Vector2Int{_width, _height}) {
+            renderer->UpdateTexture(_handle, Image());
+        } else {
+            renderer->DestroyTexture(_handle);
+            _handle = renderer->CreateTexture(Name(), Image(), _smooth);
         }
         _uploaded = _version;
     }
+    // The file's pixels are on the GPU now; the file has them should anyone ask.
+    if (_handle && !_file.empty()) _image = Bitmap();
     return _handle;
 }
 

@@ -3,6 +3,8 @@
 // to the renderer on first use and again after Apply(). Loaded from PNG files
 // by resource path (Resources::Load<Texture2D>("Textures/Hand")) or made at
 // run time. Works without a renderer until something draws or reads pixels.
+// A PNG's pixels that nobody has edited are let go once they are on the GPU
+// (a UI atlas is megabytes) and decoded from the file again when asked for.
 
 #include "engine/core/DataAsset.h"
 #include "engine/core/Registration.h"
@@ -34,13 +36,13 @@ public:
     // same file, or one whose texture is loaded, does nothing.
     static void Prefetch(std::string_view resourcePath);
 
-    int Width() const { return _image.Width(); }
-    int Height() const { return _image.Height(); }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
     // Bilinear (true) or nearest filtering; takes effect at the next upload.
     bool Smooth() const { return _smooth; }
     void SetSmooth(bool smooth);
 
-    Color GetPixel(int x, int y) const { return _image.GetColor(x, y); }
+    Color GetPixel(int x, int y) const { return GetImage().GetColor(x, y); }
     void SetPixel(int x, int y, const Color& color);
     // Row by row from the bottom, Width() x Height() values.
     std::vector<Color> GetPixels() const;
@@ -54,14 +56,22 @@ public:
     // when nothing can be read (no renderer).
     bool ReadPixels(const Rect& source, int destX, int destY);
 
-    const Bitmap& GetImage() const { return _image; }
-    Bitmap& EditImage() { return _image; }  // call Apply() afterwards
+    const Bitmap& GetImage() const;
+    Bitmap& EditImage();  // call Apply() afterwards
+    // Whether the CPU holds the pixels now (a PNG's go once uploaded).
+    bool HoldsPixels() const { return !_image.Empty() || _width == 0 || _height == 0; }
 
     // The renderer's copy, made or refreshed as needed (render system use).
     TextureHandle GpuTexture(const std::shared_ptr<Renderer>& renderer);
 
 private:
-    Bitmap _image;
+    // The pixels, decoded again from the file when they were let go.
+    const Bitmap& Image() const;
+
+    mutable Bitmap _image;
+    int _width = 0, _height = 0;
+    // While the pixels are the PNG's as loaded: where to decode them again.
+    std::filesystem::path _file;
     bool _smooth = true;
     uint64_t _version = 1;
     uint64_t _uploaded = 0;

@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
@@ -30,6 +31,12 @@
 #include "game/Silhouette.h"
 
 #include <gtest/gtest.h>
+
+namespace Engine {
+void PrintTo(const RenderResourceCounts& c, std::ostream* os) {
+    *os << c.meshes << " meshes, " << c.textures << " textures, " << c.renderTextures << " render textures";
+}
+}  // namespace Engine
 
 namespace Tanglet::Testing {
 namespace {
@@ -231,6 +238,34 @@ TEST_F(GoalImageMakerTest, CurrentAndPreparedImagesAreReusedWithoutRendering) {
     // Whatever the shape, the longer side is the image size.
     EXPECT_FLOAT_EQ(std::max(thumbnail->GetRectTransform().SizeDelta().x, thumbnail->GetRectTransform().SizeDelta().y),
                     200.0f);
+}
+
+TEST_F(GoalImageMakerTest, LevelAfterLevelAtRisingResolutionsLeaveNoTexturesOrTargetsBehind) {
+    // As in play: the current level's image goes up while the next one's is
+    // prepared, and between levels the render resolution steps up.
+    auto live = [] {
+        Engine::Renderer* renderer = Engine::RenderSystem::Current().GetRenderer();
+        return renderer ? renderer->LiveResources() : Engine::RenderResourceCounts{};
+    };
+    const int sizes[][2] = {{540, 960}, {594, 1056}, {653, 1161}, {540, 960}, {540, 960}, {540, 960}};
+    std::vector<std::shared_ptr<Engine::Template>> levels;
+    for (int i = 0; i < 7; ++i)
+        levels.push_back(BoxLevel("L" + std::to_string(i), {0.1f * static_cast<float>(i), 0.0f, 0.0f}, Vector3(1.5f)));
+    Engine::RenderResourceCounts settled;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        Engine::Screen::SetResolution(sizes[i][0], sizes[i][1]);
+        maker->SetGoalImage(levels[i], silhouette);
+        maker->PrepareGoalImage(levels[i + 1]);
+        FinishImages();
+        ASSERT_EQ(maker->CurrentTexture()->Name(), levels[i]->Name());
+        if (i == 1) settled = live();
+        if (i > 1) {
+            EXPECT_EQ(live(), settled) << "after level " << i;
+        }
+    }
+    // The current and the prepared image, and one target to render them in.
+    EXPECT_EQ(settled.renderTextures, 1);
+    EXPECT_LE(settled.textures, 2 + 2);  // the two images, the test scene's own
 }
 
 TEST_F(GoalImageMakerTest, PreparingAnotherLevelReplacesThePreparedImage) {

@@ -89,7 +89,7 @@ TEST_F(StudioTest, InitializePaintsTheSetAndHidesTheSilhouette) {
     EXPECT_EQ(studio->Silhouette(), silhouette);
 }
 
-TEST_F(StudioTest, ShowCentresBothQuadsOnTheRectangleAndHideHidesThem) {
+TEST_F(StudioTest, ShowCentresBothQuadsOnTheRectangleAndHideHidesThemAndLetsTheImageGo) {
     auto texture = std::make_shared<Engine::Texture2D>(4, 2);
     silhouette->Show(texture, {-1.0f, 0.5f, 2.0f, 3.0f});
     for (Engine::MeshRenderer* r : {quad, effect}) {
@@ -104,6 +104,12 @@ TEST_F(StudioTest, ShowCentresBothQuadsOnTheRectangleAndHideHidesThem) {
     silhouette->Hide();
     EXPECT_FALSE(quad->Enabled());
     EXPECT_FALSE(effect->Enabled());
+    // A studio that has slid away keeps no goal image of the level before.
+    const std::weak_ptr<Engine::Texture2D> gone = texture;
+    texture.reset();
+    EXPECT_TRUE(gone.expired());
+    for (Engine::MeshRenderer* r : {quad, effect})
+        EXPECT_EQ(r->GetMaterial().MainTexture(), setting->silhouette.asset->MainTexture());
 }
 
 TEST_F(StudioTest, ARectangleBelowTheFloorLineIsRaisedToStandOnIt) {

@@ -524,10 +524,9 @@ Bitmap GlRenderer::ReadTarget(RenderTextureHandle h) {
     return image;
 }
 
-bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) {
-    Bitmap* pixels = TexturePixels(destination);
-    if (!pixels) {
-        Log::Error("Renderer: ReadPixels needs a 2D texture that exists (id {})", destination.id);
+bool GlRenderer::ReadPixels(const Rect& source, Bitmap& destination, int destX, int destY) {
+    if (destination.Empty()) {
+        Log::Error("Renderer: ReadPixels needs pixels to copy into");
         return false;
     }
     if (!_activeTarget) EnsureScreenTargets();
@@ -550,13 +549,29 @@ bool GlRenderer::ReadPixels(const Rect& source, TextureHandle destination, int d
     y0 = std::max(y0, 0);
     x1 = std::min(x1, size.x);
     y1 = std::min(y1, size.y);
+    // Then to the destination.
+    int dx = destX + shiftX, dy = destY + shiftY;
+    if (dx < 0) {
+        x0 -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        y0 -= dy;
+        dy = 0;
+    }
+    x1 = std::min(x1, x0 + destination.Width() - dx);
+    y1 = std::min(y1, y0 + destination.Height() - dy);
     if (x1 <= x0 || y1 <= y0) return true;
-    Bitmap block(x1 - x0, y1 - y0);
+    // Straight into the destination's rows: no staging block of the size
+    // of the read (a goal image is a good part of the screen).
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x0, y0, block.Width(), block.Height(), GL_RGBA, GL_UNSIGNED_BYTE, block.Pixels().data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, destination.Width());
+    Rgba8* first = destination.Pixels().data() + static_cast<size_t>(dy) * static_cast<size_t>(destination.Width()) +
+                   static_cast<size_t>(dx);
+    glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, first);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    pixels->Blit(block, 0, 0, block.Width(), block.Height(), destX + shiftX, destY + shiftY);
     return true;
 }
 

@@ -297,11 +297,11 @@ void GlRenderer::DestroyMesh(MeshHandle h) {
     *mesh = GpuMesh{};
 }
 
-void GlRenderer::UploadTexture(GpuTexture& t) {
+void GlRenderer::UploadTexture(const GpuTexture& t, const Bitmap& pixels) {
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.pixels.Width(), t.pixels.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t.pixels.Pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.Width(), pixels.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.Pixels().data());
     const GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -318,10 +318,15 @@ TextureHandle GlRenderer::CreateTexture(const std::string& name, const Bitmap& p
     GpuTexture t;
     t.alive = true;
     t.name = name;
-    t.pixels = pixels;
+    t.width = pixels.Width();
+    t.height = pixels.Height();
     t.smooth = smooth;
     glGenTextures(1, &t.id);
-    UploadTexture(t);
+    UploadTexture(t, pixels);
+    return StoreTexture(std::move(t));
+}
+
+TextureHandle GlRenderer::StoreTexture(GpuTexture&& t) {
     for (size_t i = 0; i < _textures.size(); ++i)
         if (!_textures[i].alive) {
             _textures[i] = std::move(t);
@@ -331,20 +336,80 @@ TextureHandle GlRenderer::CreateTexture(const std::string& name, const Bitmap& p
     return {static_cast<uint32_t>(_textures.size())};
 }
 
-Bitmap* GlRenderer::TexturePixels(TextureHandle h) {
-    GpuTexture* t = FindTexture(h);
-    return t && !t->ownedByTarget ? &t->pixels : nullptr;
+TextureHandle GlRenderer::CreateAlphaTexture(const std::string& name, int width, int height, bool smooth) {
+    ++_contentVersion;
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        Log::Error("Renderer: alpha texture \"{}\" of {}x{} pixels not created", name, width, height);
+        return {};
+    }
+    GpuTexture t;
+    t.alive = true;
+    t.whiteAlpha = true;
+    t.name = name;
+    t.width = width;
+    t.height = height;
+    t.smooth = smooth;
+    glGenTextures(1, &t.id);
+    // Sampled as (L, L, L, A): with L at 255 it reads as the white RGBA
+    // texture would, in half the memory.
+    std::vector<uint8_t> transparent(static_cast<size_t>(width) * static_cast<size_t>(height) * 2, 0);
+    for (size_t i = 0; i < transparent.size(); i += 2) transparent[i] = 255;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, width, height, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                 transparent.data());
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return StoreTexture(std::move(t));
 }
 
-void GlRenderer::ApplyTexture(TextureHandle h) {
+bool GlRenderer::UpdateAlphaTexture(TextureHandle h, const uint8_t* coverage, int width, int height, int x, int y) {
     ++_contentVersion;
     GpuTexture* t = FindTexture(h);
-    if (!t || t->ownedByTarget) return;
-    if (t->pixels.Empty()) {
-        Log::Error("Renderer: texture \"{}\" has no pixels to upload", t->name);
-        return;
+    if (!t || !t->whiteAlpha) return Renderer::UpdateAlphaTexture(h, coverage, width, height, x, y);
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > t->width || y + height > t->height) {
+        Log::Error("Renderer: alpha texture \"{}\" is {} x {}; {} x {} pixels at ({}, {}) not uploaded", t->name,
+                   t->width, t->height, width, height, x, y);
+        return false;
     }
-    UploadTexture(*t);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    _alphaScratch.resize(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        _alphaScratch[2 * i] = 255;
+        _alphaScratch[2 * i + 1] = coverage[i];
+    }
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, _alphaScratch.data());
+    return true;
+}
+
+bool GlRenderer::UpdateTexture(TextureHandle h, const Bitmap& pixels, int x, int y) {
+    ++_contentVersion;
+    GpuTexture* t = FindTexture(h);
+    if (!t || t->ownedByTarget || t->whiteAlpha) {
+        Log::Error("Renderer: UpdateTexture needs an RGBA 2D texture that exists (id {})", h.id);
+        return false;
+    }
+    if (pixels.Empty() || x < 0 || y < 0 || x + pixels.Width() > t->width || y + pixels.Height() > t->height) {
+        Log::Error("Renderer: texture \"{}\" is {} x {}; {} x {} pixels at ({}, {}) not uploaded", t->name, t->width,
+                   t->height, pixels.Width(), pixels.Height(), x, y);
+        return false;
+    }
+    // The storage stays, only the contents change.
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pixels.Width(), pixels.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.Pixels().data());
+    return true;
+}
+
+Vector2Int GlRenderer::TextureSize(TextureHandle h) const {
+    const GpuTexture* t = FindTexture(h);
+    return t ? Vector2Int{t->width, t->height} : Vector2Int{0, 0};
 }
 
 const std::string& GlRenderer::TextureName(TextureHandle h) const {
@@ -379,6 +444,8 @@ RenderTextureHandle GlRenderer::CreateRenderTexture(int width, int height, int d
     color.alive = true;
     color.ownedByTarget = true;
     color.name = "RenderTexture";
+    color.width = width;
+    color.height = height;
     glGenTextures(1, &color.id);
     glBindTexture(GL_TEXTURE_2D, color.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -432,6 +499,14 @@ void GlRenderer::DestroyRenderTexture(RenderTextureHandle h) {
     }
     if (_activeTarget == h) _activeTarget = {};
     *t = GpuTarget{};
+}
+
+RenderResourceCounts GlRenderer::LiveResources() const {
+    RenderResourceCounts counts;
+    for (const GpuMesh& m : _meshes) counts.meshes += m.alive;
+    for (const GpuTexture& t : _textures) counts.textures += t.alive && !t.ownedByTarget;
+    for (const GpuTarget& t : _targets) counts.renderTextures += t.alive;
+    return counts;
 }
 
 TextureHandle GlRenderer::RenderTextureColor(RenderTextureHandle h) {

@@ -45,9 +45,10 @@ struct GpuMesh {
 struct GpuTexture {
     bool alive = false;
     bool ownedByTarget = false;  // the colour of a render texture: not uploaded from pixels
+    bool whiteAlpha = false;     // luminance 255 and an alpha: two bytes a pixel
     GLuint id = 0;
     std::string name;
-    Bitmap pixels;
+    int width = 0, height = 0;
     bool smooth = true;
 };
 
@@ -116,8 +117,10 @@ public:
     void DestroyMesh(MeshHandle mesh) override;
 
     TextureHandle CreateTexture(const std::string& name, const Bitmap& pixels, bool smooth) override;
-    Bitmap* TexturePixels(TextureHandle texture) override;
-    void ApplyTexture(TextureHandle texture) override;
+    bool UpdateTexture(TextureHandle texture, const Bitmap& pixels, int x, int y) override;
+    Vector2Int TextureSize(TextureHandle texture) const override;
+    TextureHandle CreateAlphaTexture(const std::string& name, int width, int height, bool smooth) override;
+    bool UpdateAlphaTexture(TextureHandle texture, const uint8_t* coverage, int width, int height, int x, int y) override;
     const std::string& TextureName(TextureHandle texture) const override;
     void SetTextureName(TextureHandle texture, const std::string& name) override;
     void DestroyTexture(TextureHandle texture) override;
@@ -129,7 +132,7 @@ public:
 
     void SetActiveTarget(RenderTextureHandle target) override { _activeTarget = target; }
     RenderTextureHandle ActiveTarget() const override { return _activeTarget; }
-    bool ReadPixels(const Rect& source, TextureHandle destination, int destX, int destY) override;
+    bool ReadPixels(const Rect& source, Bitmap& destination, int destX, int destY) override;
     Bitmap ReadTarget(RenderTextureHandle target) override;
 
     uint64_t ContentVersion() const override { return _contentVersion; }
@@ -138,17 +141,21 @@ public:
     void Finish() override { glFinish(); }
     void Flush() override { glFlush(); }
     const RenderStats& LastStats() const override { return _stats; }
+    RenderResourceCounts LiveResources() const override;
 
 private:
     uint64_t _contentVersion = 0;
     GpuMesh* FindMesh(MeshHandle h) { return h.id && h.id <= _meshes.size() && _meshes[h.id - 1].alive ? &_meshes[h.id - 1] : nullptr; }
     const GpuMesh* FindMesh(MeshHandle h) const { return const_cast<GlRenderer*>(this)->FindMesh(h); }
     GpuTexture* FindTexture(TextureHandle h) { return h.id && h.id <= _textures.size() && _textures[h.id - 1].alive ? &_textures[h.id - 1] : nullptr; }
+    const GpuTexture* FindTexture(TextureHandle h) const { return const_cast<GlRenderer*>(this)->FindTexture(h); }
     GpuTarget* FindTarget(RenderTextureHandle h) { return h.id && h.id <= _targets.size() && _targets[h.id - 1].alive ? &_targets[h.id - 1] : nullptr; }
     const GpuTarget* FindTarget(RenderTextureHandle h) const { return const_cast<GlRenderer*>(this)->FindTarget(h); }
 
     void FillMesh(GpuMesh& mesh, const MeshData& data);
-    void UploadTexture(GpuTexture& t);
+    void UploadTexture(const GpuTexture& t, const Bitmap& pixels);
+    TextureHandle StoreTexture(GpuTexture&& t);
+    std::vector<uint8_t> _alphaScratch;  // luminance-alpha pairs on their way up
     // The screen target's size and samples follow the settings at once; its
     // buffers are made when something draws to or reads the screen, so a
     // run that only renders into textures (headless) never holds them.

@@ -2,6 +2,7 @@
 
 #include "ComponentFixture.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "engine/core/Layers.h"
@@ -207,6 +208,34 @@ TEST_F(ComponentRenderTest, TexturedMaterialsUploadAgainAfterApply) {
     c = At(RenderSystem::Current().CaptureScreen(), *camera, at);
     EXPECT_GT(c.r, 0.8f);
     EXPECT_LT(c.g, 0.2f);
+}
+
+TEST_F(ComponentRenderTest, APngsPixelsLeaveTheCpuOnceUploadedAndComeBackWhenRead) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tanglet_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
+    Bitmap png(4, 2, {0, 255, 0, 255});
+    png.SetPixel(3, 1, {255, 0, 255, 255});
+    ASSERT_TRUE(png.WritePng(file.string()));
+    std::shared_ptr<Texture2D> texture = Texture2D::LoadPng(file);
+    ASSERT_TRUE(texture);
+    auto material = MakeMaterial(Color::White(), ShaderKind::UnlitTransparent);
+    material->SetMainTexture(texture);
+    AddMesh("Sprite", PrimitiveType::Quad, {-1.5f, 1.5f, 4}, {1.5f, 1.5f, 1}, material);
+    EXPECT_TRUE(texture->HoldsPixels());
+
+    runtime.Frame(1.0f / 60.0f);
+    EXPECT_FALSE(texture->HoldsPixels()) << "the GPU has them";
+    EXPECT_EQ(texture->Width(), 4);
+    EXPECT_EQ(texture->GetImage().GetPixel(3, 1), (Rgba8{255, 0, 255, 255}));
+
+    // Edited pixels are the only copy: they stay, and go up after Apply.
+    texture->SetPixel(0, 0, Color::Red());
+    texture->Apply();
+    runtime.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(texture->HoldsPixels());
+    EXPECT_EQ(texture->GetImage().GetPixel(0, 0), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(texture->GetImage().GetPixel(3, 1), (Rgba8{255, 0, 255, 255}));
+    std::filesystem::remove(file);
 }
 
 }  // namespace

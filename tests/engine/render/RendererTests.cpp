@@ -185,22 +185,26 @@ TEST_F(BoxSceneTest, RenderTextureTargetAndReadPixelsIntoATexture) {
     EXPECT_TRUE(IsRed(whole.GetColor(64, 128)));
     EXPECT_EQ(whole.GetPixel(2, 2).a, 0);
 
-    const TextureHandle texture = renderer->CreateTexture("Goal", Bitmap(40, 40), true);
+    Bitmap copy(40, 40);
     renderer->SetActiveTarget(target);
-    ASSERT_TRUE(renderer->ReadPixels({44, 108, 40, 40}, texture, 0, 0));
-    const Bitmap& copy = *renderer->TexturePixels(texture);
+    ASSERT_TRUE(renderer->ReadPixels({44, 108, 40, 40}, copy, 0, 0));
     EXPECT_EQ(copy.GetPixel(20, 20), whole.GetPixel(64, 128));
     EXPECT_EQ(copy.GetPixel(0, 39), whole.GetPixel(44, 147));
 
-    // A source reaching past the target's corner copies the part inside, in place.
-    const TextureHandle edge = renderer->CreateTexture("Edge", Bitmap(20, 20, {9, 9, 9, 9}), true);
-    ASSERT_TRUE(renderer->ReadPixels({-5, -5, 20, 20}, edge, 0, 0));
-    const Bitmap& e = *renderer->TexturePixels(edge);
+    // A source reaching past the target's corner copies the part inside, in
+    // place; one reaching past the destination's far edge stops there.
+    Bitmap e(20, 20, {9, 9, 9, 9});
+    ASSERT_TRUE(renderer->ReadPixels({-5, -5, 20, 20}, e, 0, 0));
     EXPECT_EQ(e.GetPixel(2, 2), (Rgba8{9, 9, 9, 9}));
     EXPECT_EQ(e.GetPixel(5, 5), whole.GetPixel(0, 0));
     EXPECT_EQ(e.GetPixel(19, 19), whole.GetPixel(14, 14));
+    Bitmap past(20, 20, {9, 9, 9, 9});
+    ASSERT_TRUE(renderer->ReadPixels({60, 120, 20, 20}, past, 10, -5));
+    EXPECT_EQ(past.GetPixel(10, 0), whole.GetPixel(60, 125));
+    EXPECT_EQ(past.GetPixel(19, 14), whole.GetPixel(69, 139));
+    EXPECT_EQ(past.GetPixel(9, 0), (Rgba8{9, 9, 9, 9}));
+    EXPECT_EQ(past.GetPixel(19, 15), (Rgba8{9, 9, 9, 9}));
     renderer->SetActiveTarget({});
-    renderer->ApplyTexture(texture);
 
     // Its colour serves as a texture, as the goal silhouette uses it.
     EXPECT_TRUE(renderer->RenderTextureColor(target));
@@ -267,6 +271,35 @@ TEST_F(BoxSceneTest, OverlayQuadsAreClippedInScreenPixels) {
     EXPECT_NE(image.GetPixel(20, 15), (Rgba8{0, 255, 0, 255}));  // screen (40, 30): outside the quad
 }
 
+TEST_F(BoxSceneTest, AnAlphaTextureDrawsAsWhiteWithItsCoverage) {
+    const TextureHandle atlas = renderer->CreateAlphaTexture("Glyphs", 8, 8, false);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(renderer->TextureSize(atlas), (Vector2Int{8, 8}));
+    const uint8_t coverage[] = {255, 255, 128, 128};  // two rows of two, bottom first
+    ASSERT_TRUE(renderer->UpdateAlphaTexture(atlas, coverage, 2, 2, 4, 0));
+    Log::SetEcho(false);
+    EXPECT_FALSE(renderer->UpdateAlphaTexture(atlas, coverage, 2, 2, 7, 0));  // reaches outside
+    EXPECT_FALSE(renderer->UpdateTexture(atlas, Bitmap(2, 2)));               // not an RGBA texture
+    Log::SetEcho(true);
+
+    RenderFrame frame = Scene(renderer->ScreenSize());
+    frame.items.clear();
+    frame.cameras[0].clearColor = Color::Black();
+    UiDrawList ui;
+    ui.SetState(atlas);
+    // The texture's lower half over 80 x 40 pixels: texels (4..5, 0..1) land at x 40..59.
+    ui.AddQuad({0, 0, 80, 40}, {0, 0}, {1, 0.5f}, Color::White());
+    frame.ui.push_back(&ui);
+    renderer->SetPipelineSettings({1024, 1, 1.0f});
+    renderer->Render(frame);
+    const Bitmap image = renderer->ReadTarget();
+    EXPECT_EQ(image.GetPixel(45, 5), (Rgba8{255, 255, 255, 255}));  // full coverage: white
+    const Rgba8 half = image.GetPixel(45, 15);                      // half coverage over black
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_EQ(half.r, half.b);
+    EXPECT_EQ(image.GetPixel(20, 5), (Rgba8{0, 0, 0, 255}));  // transparent until written
+}
+
 TEST_F(BoxSceneTest, DynamicMeshesChangeShapeAndBounds) {
     MeshData cloth = Primitives::Grid(1, 1, 4, 4);
     const MeshHandle mesh = renderer->CreateMesh(cloth, true);
@@ -296,7 +329,9 @@ TEST_F(BoxSceneTest, StaleHandlesAndBadDataAreRefusedWithAMessage) {
     EXPECT_FALSE(renderer->CreateMesh(broken));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "normals"));
     EXPECT_FALSE(renderer->CreateRenderTexture(0, 10));
-    EXPECT_FALSE(renderer->ReadPixels({0, 0, 4, 4}, TextureHandle{77}, 0, 0));
+    Bitmap none;
+    EXPECT_FALSE(renderer->ReadPixels({0, 0, 4, 4}, none, 0, 0));
+    EXPECT_FALSE(renderer->UpdateTexture(TextureHandle{77}, Bitmap(4, 4)));
     // A frame naming the destroyed mesh still draws the rest.
     const RenderFrame frame = Scene(renderer->ScreenSize());
     renderer->Render(frame);
@@ -304,7 +339,7 @@ TEST_F(BoxSceneTest, StaleHandlesAndBadDataAreRefusedWithAMessage) {
     Log::SetEcho(true);
 }
 
-TEST_F(BoxSceneTest, TexturesKeepTheirNameAndPixelsUntilDestroyed) {
+TEST_F(BoxSceneTest, TexturesKeepTheirNameAndSizeUntilDestroyed) {
     Bitmap checker(2, 2);
     checker.SetPixel(0, 0, {255, 0, 0, 255});
     checker.SetPixel(1, 1, {0, 0, 255, 255});
@@ -312,9 +347,14 @@ TEST_F(BoxSceneTest, TexturesKeepTheirNameAndPixelsUntilDestroyed) {
     EXPECT_EQ(renderer->TextureName(t), "Level_3");
     renderer->SetTextureName(t, "Level_4");
     EXPECT_EQ(renderer->TextureName(t), "Level_4");
-    EXPECT_EQ(renderer->TexturePixels(t)->GetPixel(1, 1), (Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(renderer->TextureSize(t), (Vector2Int{2, 2}));
+    EXPECT_TRUE(renderer->UpdateTexture(t, Bitmap(1, 1, {0, 255, 0, 255}), 1, 0));
+    Log::SetEcho(false);
+    EXPECT_FALSE(renderer->UpdateTexture(t, Bitmap(2, 2), 1, 0));  // reaches outside
     renderer->DestroyTexture(t);
-    EXPECT_EQ(renderer->TexturePixels(t), nullptr);
+    EXPECT_EQ(renderer->TextureSize(t), (Vector2Int{0, 0}));
+    EXPECT_FALSE(renderer->UpdateTexture(t, checker));
+    Log::SetEcho(true);
     EXPECT_EQ(renderer->TextureName(t), "");
 }
 

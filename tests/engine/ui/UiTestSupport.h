@@ -40,11 +40,16 @@ public:
         _textures[id] = {name, pixels};
         return TextureHandle{id};
     }
-    Engine::Bitmap* TexturePixels(TextureHandle t) override {
+    bool UpdateTexture(TextureHandle t, const Engine::Bitmap& pixels, int x, int y) override {
         auto it = _textures.find(t.id);
-        return it == _textures.end() ? nullptr : &it->second.pixels;
+        if (it == _textures.end()) return false;
+        it->second.pixels.Blit(pixels, 0, 0, pixels.Width(), pixels.Height(), x, y);
+        return true;
     }
-    void ApplyTexture(TextureHandle) override {}
+    Vector2Int TextureSize(TextureHandle t) const override {
+        auto it = _textures.find(t.id);
+        return it == _textures.end() ? Vector2Int{0, 0} : Vector2Int{it->second.pixels.Width(), it->second.pixels.Height()};
+    }
     const std::string& TextureName(TextureHandle t) const override { return _textures.at(t.id).name; }
     void SetTextureName(TextureHandle t, const std::string& name) override { _textures[t.id].name = name; }
     void DestroyTexture(TextureHandle t) override { _textures.erase(t.id); }
@@ -54,7 +59,7 @@ public:
     TextureHandle RenderTextureColor(RenderTextureHandle) override { return {}; }
     void SetActiveTarget(RenderTextureHandle) override {}
     RenderTextureHandle ActiveTarget() const override { return {}; }
-    bool ReadPixels(const Rect&, TextureHandle, int, int) override { return false; }
+    bool ReadPixels(const Rect&, Engine::Bitmap&, int, int) override { return false; }
     Engine::Bitmap ReadTarget(RenderTextureHandle) override { return {}; }
     void Render(const RenderFrame&) override {}
     void Present(int, int) override {}
