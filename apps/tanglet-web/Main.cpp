@@ -95,7 +95,10 @@ int main(int argc, char** argv) {
     cl.SharedOptions()
         .Flag("autoplay", "a player bot plays through the real input path")
         .Value("levels", "N", "with --autoplay: end after N cleared levels, one line per level")
-        .Flag("buy", "with --autoplay: after a clear, buy the cheapest affordable furniture in My Room");
+        .Flag("buy", "with --autoplay: after a clear, buy the cheapest affordable furniture in My Room")
+        .Flag("fixed-delta",
+              "step 1/60 s of game time every frame whatever the browser's frame rate, so that a run "
+              "repeats frame for frame (the desktop's headless runs step the same)");
     ProgramStartup::AddDisplayOptions(cl);
     cl.ParseOrExit(argc, argv);
 
@@ -107,9 +110,7 @@ int main(int argc, char** argv) {
     if (!levels) cl.FailAndExit(cl.Error());
     s.levels = static_cast<int>(*levels);
     s.buy = cl.Has("buy") && s.autoplay;
-    // The page's bot plays as the desktop's headless bot does, a fixed
-    // delta a frame, so its clears do not hang on the browser's frame rate.
-    s.fixedDelta = s.autoplay;
+    s.fixedDelta = cl.Has("fixed-delta");
     if (const std::string problem = cl.SharedFolderProblem(); !problem.empty()) {
         fmt::print(stderr, "tanglet: {}\n", problem);
         return 1;
