@@ -7,10 +7,9 @@
 // Query parameters: ?autoplay=N (the player bot clears N levels; &buy:
 // and buys furniture in My Room after clears),
 // ?device=NAME (a fixed device profile instead of this screen), ?fresh
-// (forget the saved progress first), ?fixed-delta (1/60 s a frame whatever
-// the frame rate; the bot's default), ?real-time (the bot at the browser's
-// frame deltas), ?frame-deltas (every frame's delta kept in
-// tanglet.module.frameDeltas).
+// (forget the saved progress first), ?fixed-delta (1/60 s of game time a
+// frame whatever the frame rate, so that a run repeats frame for frame),
+// ?frame-deltas (every frame's delta kept in tanglet.module.frameDeltas).
 'use strict';
 
 (function () {
@@ -52,11 +51,7 @@
     if (levels !== null) args.push('--autoplay', '--levels', String(parseInt(levels, 10) || 3));
     if (levels !== null && query.has('buy')) args.push('--buy');
     if (query.get('device')) args.push('--device', query.get('device'));
-    // The bot steps 1/60 s a frame, as the desktop's headless bot does: on a
-    // slow machine the browser's frames stretch its strokes (one pointer
-    // event a frame) and the time between its cuts, which Level 4 does not
-    // survive yet. ?real-time lets it meet the browser's frame deltas.
-    if (query.has('fixed-delta') || (levels !== null && !query.has('real-time'))) args.push('--fixed-delta');
+    if (query.has('fixed-delta')) args.push('--fixed-delta');
     return args;
   }
 
