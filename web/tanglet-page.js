@@ -7,7 +7,9 @@
 // Query parameters: ?autoplay=N (the player bot clears N levels; &buy:
 // and buys furniture in My Room after clears),
 // ?device=NAME (a fixed device profile instead of this screen), ?fresh
-// (forget the saved progress first).
+// (forget the saved progress first), ?fixed-delta (1/60 s of game time a
+// frame whatever the frame rate, so that a run repeats frame for frame),
+// ?frame-deltas (every frame's delta kept in tanglet.module.frameDeltas).
 'use strict';
 
 (function () {
@@ -49,6 +51,7 @@
     if (levels !== null) args.push('--autoplay', '--levels', String(parseInt(levels, 10) || 3));
     if (levels !== null && query.has('buy')) args.push('--buy');
     if (query.get('device')) args.push('--device', query.get('device'));
+    if (query.has('fixed-delta')) args.push('--fixed-delta');
     return args;
   }
 
@@ -221,6 +224,8 @@
       wasmBinary: wasm,
       mainScriptUrlOrBlob: 'tanglet.js',
       getPreloadedPackage: (name) => (name.endsWith('tanglet.data') ? data.buffer : null),
+      // ?frame-deltas: every frame's delta (seconds) kept in Module.frameDeltas.
+      frameDeltas: query.has('frame-deltas') ? [] : undefined,
       print: (text) => onLine(text, false),
       printErr: (text) => onLine(text, true),
       preRun: [(Module) => {

@@ -16,7 +16,14 @@
 #include "engine/platform/web/Browser.h"
 #include "game/GameManager.h"
 #include "game/GameSession.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "hypercasual/NoConnectionWindow.h"
+#include "hypercasual/SystemService.h"
+#include "hypercasual/debug/DebugMenuBase.h"
 #include "sdk/common/ProgramOptions.h"
 
 #include <fmt/format.h>
@@ -42,8 +49,10 @@ const char* StateName(GameManager::State state) {
     return "?";
 }
 
-// Prints "game: <state> level <n> gems <g>" when one of them changes, and the
-// no-connection window's coming and going.
+// Prints "game: <state> level <n> gems <g>" when one of them changes, the
+// no-connection window's coming and going, and the debug menu's: when it
+// shows, where its switches and its close button lie on the screen (in
+// the game's pixels, from the bottom left), so that a finger can find them.
 class StateReport {
 public:
     void AfterFrame() {
@@ -76,10 +85,51 @@ public:
             _windowShown = shown;
             fmt::print("game: no-connection window {}\n", shown ? "shown" : "hidden");
         }
+        ReportDebugMenu(*scene, changed);
     }
 
 private:
+    static Engine::Vector2 Centre(Engine::UI::RectTransform& rect) {
+        const auto c = rect.GetWorldCorners();
+        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    }
+
+    void ReportDebugMenu(Scene& scene, bool changed) {
+        if (!_hub && changed)
+            for (GameObject* root : scene.GetRootGameObjects())
+                if (auto* hub = root->GetComponentInChildren<Brindle::HyperCasual::SystemService>(true)) {
+                    _hub = Ref<Brindle::HyperCasual::SystemService>(hub);
+                    break;
+                }
+        Brindle::HyperCasual::DebugMenuBase* menu = _hub ? _hub->debugMenu.Get() : nullptr;
+        const bool shown = menu && menu->Visible();
+        if (shown == _menuShown) return;
+        _menuShown = shown;
+        if (!shown) {
+            fmt::print("game: debug menu hidden\n");
+            return;
+        }
+        fmt::print("game: debug menu shown on a screen of {}x{}\n", Engine::Screen::Width(), Engine::Screen::Height());
+        for (const Ref<Engine::UI::Toggle>& ref : menu->SwitchToggles()) {
+            Engine::UI::Toggle* toggle = ref.Get();
+            if (!toggle || !toggle->IsActiveAndEnabled()) continue;
+            auto* rect = toggle->GetComponent<Engine::UI::RectTransform>();
+            auto* label = toggle->GetComponentInChildren<Engine::UI::Text>();
+            if (!rect || !label) continue;
+            const Engine::Vector2 at = Centre(*rect);
+            fmt::print("game: debug switch \"{}\" {} at {:.0f} {:.0f}\n", label->GetText(), toggle->IsOn() ? "on" : "off",
+                       at.x, at.y);
+        }
+        if (Engine::UI::Button* close = menu->closeButton.Get())
+            if (auto* rect = close->GetComponent<Engine::UI::RectTransform>()) {
+                const Engine::Vector2 at = Centre(*rect);
+                fmt::print("game: debug menu close at {:.0f} {:.0f}\n", at.x, at.y);
+            }
+    }
+
     Ref<GameManager> _game;
+    Ref<Brindle::HyperCasual::SystemService> _hub;
+    bool _menuShown = false;
     Ref<Brindle::HyperCasual::NoConnectionWindow> _window;
     GameManager::State _state = GameManager::State::None;
     int _level = -1;
@@ -95,7 +145,10 @@ int main(int argc, char** argv) {
     cl.SharedOptions()
         .Flag("autoplay", "a player bot plays through the real input path")
         .Value("levels", "N", "with --autoplay: end after N cleared levels, one line per level")
-        .Flag("buy", "with --autoplay: after a clear, buy the cheapest affordable furniture in My Room");
+        .Flag("buy", "with --autoplay: after a clear, buy the cheapest affordable furniture in My Room")
+        .Flag("fixed-delta",
+              "step 1/60 s of game time every frame whatever the browser's frame rate, so that a run "
+              "repeats frame for frame (the desktop's headless runs step the same)");
     ProgramStartup::AddDisplayOptions(cl);
     cl.ParseOrExit(argc, argv);
 
@@ -107,9 +160,7 @@ int main(int argc, char** argv) {
     if (!levels) cl.FailAndExit(cl.Error());
     s.levels = static_cast<int>(*levels);
     s.buy = cl.Has("buy") && s.autoplay;
-    // The page's bot plays as the desktop's headless bot does, a fixed
-    // delta a frame, so its clears do not hang on the browser's frame rate.
-    s.fixedDelta = s.autoplay;
+    s.fixedDelta = cl.Has("fixed-delta");
     if (const std::string problem = cl.SharedFolderProblem(); !problem.empty()) {
         fmt::print(stderr, "tanglet: {}\n", problem);
         return 1;

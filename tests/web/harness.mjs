@@ -1,7 +1,8 @@
 // The web build played in Debian's chromium, headless, at a phone's viewport
 // with touch: the first Playing frame, a touch stroke that clears Level 1,
-// a reload that resumes on level 2, the player bot through the page, and
-// the no-connection window following the browser's online state. Every
+// a reload that resumes on level 2, the player bot through the page, the
+// no-connection window following the browser's online state, and the debug
+// menu opened by touch with its sound switch silencing the game. Every
 // failure names its step. Prints the figures of the run (cold start, frame
 // CPU time and allocations) at the end.
 //
@@ -343,6 +344,76 @@ async function main() {
     await context.close();
     activePage = null;
     console.log('web harness: 5 offline the no-connection window showed; online it went');
+    // 6. The debug menu by touch (the hidden code 1 3 7 9: bottom left,
+    // bottom right, top left, top right) and the sound switch in it: with
+    // sound on the tune plays once the page is touched; switched off it
+    // stops, the save record keeps it off, and after a reload a touch
+    // plays nothing. The page's Web Audio nodes are counted as they start.
+    currentStep = '6-debug-menu-sound';
+    const context6 = await browser.createBrowserContext();
+    const page6 = await context6.newPage();
+    activePage = page6;
+    await page6.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Safari/537.36' });
+    await page6.evaluateOnNewDocument(() => {
+      const audio = (window.harnessAudio = { starts: 0, stops: 0 });
+      const start = AudioBufferSourceNode.prototype.start;
+      const stop = AudioBufferSourceNode.prototype.stop;
+      AudioBufferSourceNode.prototype.start = function (...a) { audio.starts++; return start.apply(this, a); };
+      AudioBufferSourceNode.prototype.stop = function (...a) { audio.stops++; return stop.apply(this, a); };
+    });
+    const log6 = new Console();
+    log6.attach(page6);
+    const cdp6 = await page6.createCDPSession();
+    const audio6 = () => page6.evaluate(() => ({ ...window.harnessAudio }));
+    await page6.goto(url, { waitUntil: 'load' });
+    await log6.wait(/^game: Playing level 1 gems 0/, 60);
+    await sleep(1000);
+    // Each press of the code away from the ropes of level 1 and the buttons.
+    const code = [[0.1, 0.72], [0.9, 0.72], [0.1, 0.27], [0.9, 0.27]];
+    since = log6.mark();
+    await tap(cdp6, vw * code[0][0], vh * code[0][1]);
+    await sleep(1500);
+    if ((await audio6()).starts < 1) fail('no sound started after the first touch with the sound switch on');
+    for (const [x, y] of code.slice(1)) await tap(cdp6, vw * x, vh * y);
+    const menuLine = await log6.wait(/^game: debug menu shown on a screen of \d+x\d+/, 20, since);
+    const [, screenW, screenH] = menuLine.match(/(\d+)x(\d+)/).map(Number);
+    const soundLine = await log6.wait(/^game: debug switch "Sound" /, 10, since);
+    const closeLine = await log6.wait(/^game: debug menu close at /, 10, since);
+    // The game's pixels count from the bottom left.
+    const onPage = (line) => {
+      const [, x, y] = line.match(/at (-?\d+) (-?\d+)$/).map(Number);
+      return [(x / screenW) * vw, (1 - y / screenH) * vh];
+    };
+    if (!/ on at /.test(soundLine)) fail(`the sound switch is not on in the debug menu (${soundLine})`);
+    await sleep(500);
+    await screenshot(page6, 'debug-menu');
+    const before = await audio6();
+    since = log6.mark();
+    await tap(cdp6, ...onPage(soundLine));
+    await log6.wait(/DebugMenu: Sound off/, 10, since);
+    await sleep(1000);
+    const after = await audio6();
+    if (after.stops <= before.stops) fail('the tune did not stop when the sound switch went off');
+    await tap(cdp6, ...onPage(closeLine));
+    await log6.wait(/^game: debug menu hidden/, 10, since);
+    await storageSettled(page6, 10);
+    const record = await page6.evaluate(() => {
+      const FS = window.tanglet.module.FS;
+      return FS.readdir('/data').filter((f) => f.endsWith('.json'))
+        .map((f) => FS.readFile(`/data/${f}`, { encoding: 'utf8' })).join('\n');
+    });
+    if (!/soundEnabled\\?"\s*:\s*false/.test(record)) fail('the save record does not keep the sound switched off');
+    since = log6.mark();
+    await page6.reload({ waitUntil: 'load' });
+    await log6.wait(/^game: Playing level 1 gems 0/, 60, since);
+    await sleep(1000);
+    await tap(cdp6, vw * code[0][0], vh * code[0][1]);
+    await sleep(2500);
+    const reloaded = await audio6();
+    if (reloaded.starts !== 0) fail(`sound played after the reload with the sound switch off (${reloaded.starts} sources)`);
+    await context6.close();
+    activePage = null;
+    console.log('web harness: 6 the debug menu opened by touch; its sound switch silenced the game, also after a reload');
     if (nativeProgram) {
       currentStep = 'figures';
       const native = [];
@@ -365,7 +436,7 @@ async function main() {
 
 main().then((figures) => {
   console.log(`web harness: figures ${JSON.stringify(figures)}`);
-  console.log('5 passed, 0 failed');
+  console.log('6 passed, 0 failed');
 }).catch((e) => {
   console.error(`web harness: ${e instanceof StepFailure ? e.message : `step ${currentStep}: ${e.stack || e}`}`);
   console.error(`web harness: screenshots and the console in ${outDir}`);

@@ -5,6 +5,7 @@
 // CPU time and heap allocations are kept for the page (Module.frameFigures).
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/RunLoop.h"
 #include "engine/platform/web/Browser.h"
 
@@ -68,6 +69,9 @@ void Step(void*) {
     const double started = emscripten_get_now();
     const bool more = host.loop->Frame();
     const double ms = emscripten_get_now() - started;
+    // The delta this frame stepped, for a page that asks for the sequence
+    // (Module.frameDeltas an array), to set beside the desktop game's runs.
+    EM_ASM({ if (Module.frameDeltas) Module.frameDeltas.push($0); }, static_cast<double>(Time::UnscaledDeltaTime()));
     host.figures.Add(ms, g_allocations ? g_allocations() - allocatedBefore : 0);
     if (!host.reportedFirst) {
         host.reportedFirst = true;
