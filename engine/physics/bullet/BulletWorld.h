@@ -19,6 +19,7 @@
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -334,6 +335,13 @@ private:
     // each with the side it moves (true: the owner); rebuilt after joints change.
     std::vector<ProjectionStep> _projectionOrder;
     bool _projectionDirty = true;
+    // Every joint's (owner, connected) body handles, for WakeIsland, and its
+    // scratch: the island found so far and a stamp per body handle.
+    std::vector<std::pair<uint32_t, uint32_t>> _jointPairs;
+    bool _jointPairsDirty = true;
+    std::vector<uint32_t> _islandQueue;
+    std::vector<uint64_t> _islandSeen;
+    uint64_t _islandStamp = 0;
 };
 
 }  // namespace Engine::BulletPhysics
