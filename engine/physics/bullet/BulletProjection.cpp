@@ -442,10 +442,11 @@ void BulletWorld::ProjectJoint(btTypedConstraint& constraint, const JointProject
     }
 
     // Where the owner's anchor may be in A's frame: locked axes at 0, limited
-    // within the limit. The gap is never longer than the anchors' distance, so
-    // anchors within half of Tiny need none of it.
+    // within the limit. The gap is never longer than the anchors' distance
+    // (but for a rounding of about 1e-6 of it), so anchors within 0.99 of Tiny
+    // need none of it.
     const btVector3 apart = tb.getOrigin() - ta.getOrigin();
-    if (!(apart.length2() < Tiny * Tiny / 4)) {
+    if (!(apart.length2() < Tiny * Tiny * btScalar(0.98))) {
         const btVector3 local = ta.getBasis().transpose() * apart;
         btVector3 within = local;
         for (int axis = 0; axis < 3; ++axis) {
