@@ -202,6 +202,7 @@ JointId BulletWorld::AddJoint(JointKind kind, AnyJointDef def, const JointDef& c
     record->def = std::move(def);
     JointRecord& joint = *record;
     _joints.push_back(std::move(record));
+    _jointPairsDirty = true;
     ComputeJointFrames(joint);
     RebuildJoint(joint);
     WakeJoined(joint);
@@ -333,19 +334,37 @@ void BulletWorld::RefreshJointsOf(BodyId body) {
     }
 }
 
+// Every body joined to the start through any chain of joints, found on the
+// joints' body pairs (listed again only after joints come, go or change
+// sides) with a stamp per body instead of a search: rope anchors that move
+// every frame wake their puppet every frame.
 void BulletWorld::WakeIsland(BodyId start) {
     if (!FindBody(start)) return;
-    std::vector<uint32_t> seen{start.value};
-    for (size_t next = 0; next < seen.size(); ++next) {
-        BodyRecord* body = FindBody(seen[next]);
-        if (body && body->inWorld && !body->def.isKinematic) body->body->activate(true);
-        for (auto& joint : _joints) {
+    if (_jointPairsDirty) {
+        _jointPairsDirty = false;
+        _jointPairs.clear();
+        for (const auto& joint : _joints) {
             if (!joint) continue;
             const JointDef& common = Common(joint->def);
-            uint32_t other = 0;
-            if (common.body.value == seen[next]) other = common.connectedBody.value;
-            else if (common.connectedBody.value == seen[next]) other = common.body.value;
-            if (other && std::find(seen.begin(), seen.end(), other) == seen.end()) seen.push_back(other);
+            _jointPairs.emplace_back(common.body.value, common.connectedBody.value);
+        }
+    }
+    if (_islandSeen.size() < _bodies.size() + 1) _islandSeen.resize(_bodies.size() + 1, 0);
+    const uint64_t stamp = ++_islandStamp;
+    std::vector<uint32_t>& island = _islandQueue;
+    island.assign(1, start.value);
+    _islandSeen[start.value] = stamp;
+    for (size_t next = 0; next < island.size(); ++next) {
+        const uint32_t node = island[next];
+        BodyRecord* body = FindBody(node);
+        if (body && body->inWorld && !body->def.isKinematic) body->body->activate(true);
+        for (const auto& [owner, connected] : _jointPairs) {
+            const uint32_t other = owner == node ? connected : connected == node ? owner
+                                                                                 : 0;
+            if (other && _islandSeen[other] != stamp) {
+                _islandSeen[other] = stamp;
+                island.push_back(other);
+            }
         }
     }
 }
@@ -362,6 +381,7 @@ void BulletWorld::DestroyJoint(JointId id) {
     WakeJoined(*joint);
     RemoveConstraint(*joint);
     _joints[id.value - 1].reset();
+    _jointPairsDirty = true;
 }
 
 JointKind BulletWorld::GetJointKind(JointId id) const {
@@ -378,6 +398,7 @@ void BulletWorld::SetSpringJoint(JointId id, const SpringJointDef& def) {
     }
     WakeJoined(*joint);
     joint->def = def;
+    _jointPairsDirty = true;
     auto& stored = std::get<SpringJointDef>(joint->def);
     stored.minDistance = std::max(0.0f, def.minDistance);
     stored.maxDistance = std::max(0.0f, def.maxDistance);
@@ -418,6 +439,7 @@ void BulletWorld::SetConnectedBody(JointId id, BodyId connectedBody) {
     }
     WakeJoined(*joint);
     common.connectedBody = connectedBody;
+    _jointPairsDirty = true;
     ComputeJointFrames(*joint);
     RebuildJoint(*joint);
     WakeJoined(*joint);

@@ -19,6 +19,7 @@
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -90,6 +91,22 @@ struct JointProjection {
     // within +-twistSpan, swing within the ellipse of the two spans (about y, z).
     bool cone = false;
     btScalar twistSpan = 0, swingSpanY = 0, swingSpanZ = 0;
+    // For the trigonometry-free test of the Euler case (BulletProjection.cpp):
+    // each range's ends as directions (cos, sin), and whether the test applies.
+    bool quick = false;
+    btScalar cosLow[3] = {1, 1, 1}, sinLow[3] = {0, 0, 0};
+    btScalar cosHigh[3] = {1, 1, 1}, sinHigh[3] = {0, 0, 0};
+    // The turns about each axis to its range's ends, and the tangents of half
+    // the two angles a turn is judged by (negative: judge by the angle itself).
+    btMatrix3x3 lowTurn[3], highTurn[3];
+    btScalar tanHalfTiny = 0, tanHalfAngle = -1;
+};
+
+// One projecting joint in the order the pass runs them, with the side it moves.
+struct ProjectionStep {
+    btTypedConstraint* constraint;
+    const JointProjection* projection;
+    bool moveOwner;
 };
 
 struct JointRecord {
@@ -251,8 +268,9 @@ private:
     void RunWatchdog();
     // Projection (BulletProjection.cpp)
     void PlanProjection(JointRecord& joint, const btTransform& frameConnected, const btTransform& frameOwner);
+    void PlanJointLimits(JointRecord& joint);
     void OrderProjection();
-    void ProjectJoint(const JointRecord& joint, bool moveOwner);
+    void ProjectJoint(btTypedConstraint& constraint, const JointProjection& p, bool moveOwner);
 
     // Bodies
     btTransform BodyWorldTransform(const BodyRecord& body) const;  // engine pose of the object
@@ -315,8 +333,15 @@ private:
     size_t _unsleepingDynamic = 0;
     // Projecting joints in the order of the joint trees from their held bodies,
     // each with the side it moves (true: the owner); rebuilt after joints change.
-    std::vector<std::pair<JointRecord*, bool>> _projectionOrder;
+    std::vector<ProjectionStep> _projectionOrder;
     bool _projectionDirty = true;
+    // Every joint's (owner, connected) body handles, for WakeIsland, and its
+    // scratch: the island found so far and a stamp per body handle.
+    std::vector<std::pair<uint32_t, uint32_t>> _jointPairs;
+    bool _jointPairsDirty = true;
+    std::vector<uint32_t> _islandQueue;
+    std::vector<uint64_t> _islandSeen;
+    uint64_t _islandStamp = 0;
 };
 
 }  // namespace Engine::BulletPhysics

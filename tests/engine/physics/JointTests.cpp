@@ -19,6 +19,13 @@ SpringJointDef Rope(const Vector3& anchorWorld, BodyId body, float length, float
     return rope;
 }
 
+FixedJointDef Weld(BodyId owner, BodyId connected) {
+    FixedJointDef weld;
+    weld.body = owner;
+    weld.connectedBody = connected;
+    return weld;
+}
+
 TEST_F(JointTest, SpringPullsOnlyBeyondMaxDistance) {
     BodyId body = Body({0, 0, 0}, 1.0f);
     world->CreateSpringJoint(Rope({0, 1, 0}, body, 1.5f));
@@ -207,6 +214,45 @@ TEST_F(JointTest, BreakForceBreaksTheJoint) {
     EXPECT_TRUE(world->IsJointBroken(joint));
     Steps(20);
     EXPECT_LT(world->GetPose(body).position.y, -0.1f);
+}
+
+// A moved rope anchor wakes every body joined to its body through the joints
+// as they stand after the latest change to them, and no other.
+TEST_F(JointTest, AnAnchorMoveWakesTheBodiesJoinedNow) {
+    enum class Change { None,
+                        Reconnect,
+                        Replace,
+                        Destroy };
+    struct Case {
+        const char* name;
+        Change change;
+        bool yAwake, zAwake;
+    };
+    for (const Case& c : {Case{"unchanged", Change::None, true, false},
+                          Case{"weld reconnected to z", Change::Reconnect, false, true},
+                          Case{"weld replaced by one to z", Change::Replace, false, true},
+                          Case{"weld destroyed", Change::Destroy, false, false}}) {
+        SCOPED_TRACE(c.name);
+        world = PhysicsWorld::Create();
+        const BodyId x = Body({0, 0, 0}, 1.0f, 0.0f, false), y = Body({1, 0, 0}, 1.0f, 0.0f, false),
+                     z = Body({2, 0, 0}, 1.0f, 0.0f, false);
+        const JointId rope = world->CreateSpringJoint(Rope({0, 1, 0}, x, 1.0f));
+        const JointId weld = world->CreateFixedJoint(Weld(x, y));  // which wakes, and so lists, its island
+        switch (c.change) {
+            case Change::None: break;
+            case Change::Reconnect: world->SetConnectedBody(weld, z); break;
+            case Change::Replace:
+                world->DestroyJoint(weld);
+                world->CreateFixedJoint(Weld(x, z));
+                break;
+            case Change::Destroy: world->DestroyJoint(weld); break;
+        }
+        for (BodyId body : {x, y, z}) world->Sleep(body);
+        world->SetJointOwnerPose(rope, {0.1f, 1, 0}, Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+        EXPECT_FALSE(world->IsSleeping(x));
+        EXPECT_EQ(!world->IsSleeping(y), c.yAwake);
+        EXPECT_EQ(!world->IsSleeping(z), c.zAwake);
+    }
 }
 
 }  // namespace
