@@ -28,6 +28,7 @@
 #include "game/MaterialSetting.h"
 #include "game/Rope.h"
 #include "game/Silhouette.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,6 @@ namespace {
 using Engine::GameObject;
 using Engine::Vector3;
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kUnitsPerPixelAtSilhouette = 0.0144338f;
 
 class GoalImageMakerTest : public ::testing::Test {
