@@ -40,13 +40,14 @@ function(tanglet_add_include_check)
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DMANIFEST=${CMAKE_BINARY_DIR}/tanglet-targets.cmake
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake)
   # The check itself must catch a planted upward include, a backend header
-  # outside its folder and a header that includes the field bodies.
+  # outside its folder, a header that includes the field bodies and a layer
+  # that includes a program's header.
   add_test(NAME IncludeCheck.FailsOnAnUpwardInclude
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/tests/data/include-check
             -DMANIFEST=${CMAKE_SOURCE_DIR}/tests/data/include-check/targets.cmake
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludes.cmake)
   set_tests_properties(IncludeCheck.FailsOnAnUpwardInclude PROPERTIES
-    PASS_REGULAR_EXPRESSION "engine/core/Bad.h: #include \"engine/render/Camera.h\" reaches tanglet_render, which tanglet_core does not link.*engine/core/Bad.h: <SDL2/SDL.h> is a backend header.*engine/core/BadFields.h: #include \"engine/core/FieldTraits.h\" in a header")
+    PASS_REGULAR_EXPRESSION "engine/core/Bad.h: #include \"engine/render/Camera.h\" reaches tanglet_render, which tanglet_core does not link.*engine/core/Bad.h: <SDL2/SDL.h> is a backend header.*engine/core/BadFields.h: #include \"engine/core/FieldTraits.h\" in a header.*engine/core/BadProgram.h: #include \"tools/content-builder/LevelDesign.h\" reaches a program's folder")
 endfunction()
 
 function(tanglet_library name dir)
