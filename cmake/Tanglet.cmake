@@ -112,6 +112,22 @@ function(tanglet_unity_sources name out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# tanglet_test_pch(): the test framework's header precompiled once, in a
+# program of its own (so that it is built as position-independent code for
+# executables, as the test binaries are) that every test binary reuses. Only
+# GoogleTest: no case uses gmock, and a precompiled header twice the size
+# costs every source more to load than gmock would save.
+function(tanglet_test_pch)
+  if(TARGET tanglet_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/tanglet_test_pch/Main.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(tanglet_test_pch EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(tanglet_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(tanglet_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # tanglet_test(NAME DIR [GL] libs...): one GoogleTest binary from every .cpp in
 # DIR. GL marks binaries that drive the GPU driver, whose own allocations the
 # leak checker cannot tell from ours once the driver is unloaded at exit.
@@ -137,10 +153,9 @@ function(tanglet_test name dir)
   target_compile_definitions(${name} PRIVATE
     TANGLET_TEST_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
     TANGLET_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-  # Every case includes the test framework: parsed once per binary. Only
-  # GoogleTest: no case uses gmock, and a precompiled header twice the size
-  # costs every source more to load than gmock would save.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # Every case includes the test framework: parsed once for every binary.
+  tanglet_test_pch()
+  target_precompile_headers(${name} REUSE_FROM tanglet_test_pch)
   set(extra)
   if(ARG_GL)
     set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
