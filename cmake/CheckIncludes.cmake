@@ -9,6 +9,9 @@
 # engine/platform/web. Folders that belong to
 # no target (apps, tools, bench) may include any engine header.
 #
+# No layer includes a header of a program's folder (apps, tools, tests,
+# bench): programs sit on top of every layer.
+#
 # No header includes engine/core/FieldTraits.h: it carries the field bodies
 # and the whole JSON library, which only the sources that register a type or
 # read a record need (headers see JSON through json_fwd.hpp).
@@ -81,6 +84,9 @@ foreach(f ${files})
       set(header ${CMAKE_MATCH_1})
       if(header STREQUAL "engine/core/FieldTraits.h" AND f MATCHES "\\.h$")
         string(APPEND problems "${f}: #include \"${header}\" in a header; only sources include the field bodies\n")
+      endif()
+      if(owner MATCHES "^tanglet_" AND header MATCHES "^(apps|tools|tests|bench)/")
+        string(APPEND problems "${f}: #include \"${header}\" reaches a program's folder, above every layer\n")
       endif()
       if(owner)
         owner_of("${header}" target LIBRARIES)

@@ -233,170 +233,214 @@ float LevelVerdict::Difficulty() const {
     return float(surplus) + 0.5f * float(kept) + float(crossings) + float(props) + OrderSpread();
 }
 
-LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings& s) {
+// ---- the stages of one level's validation --------------------------------------
+
+namespace {
+
+// One level's validation: what every stage reads (the level, the settings and
+// its template, parsed by the first trial and shared by the rest) and the
+// verdict they fill in, the first problem noted winning.
+struct LevelCheck {
+    const std::string& levelPath;
+    const ValidateSettings& s;
     LevelVerdict v;
-    v.level = levelPath;
-    auto note = [&](std::string problem) {
-        if (v.problem.empty()) v.problem = std::move(problem);
-    };
     std::shared_ptr<Template> levelTemplate;
-
-    // The start, then a wrong cut and every rope cut. The first check comes
-    // 0.3 s after the start and must not find the goal met; a rope the level
-    // wants kept is cut at 0.4 s and reported as a wrong cut once, a second
-    // wrong cut not again; once every rope is cut the level deadlocks.
-    {
-        Trial t(levelPath, levelTemplate, &v.joints);
-        if (!t.ok) {
-            const std::string problem = LevelProblem(levelPath);
-            note(problem.empty() ? "not a level template" : problem);
-            return v;
-        }
-        // A level logs the entries it cannot use; a trial must not reach them.
-        for (const Ref<Rope>& r : t.level().SurplusRopes())
-            if (!r) note("a surplus rope entry names no rope");
-        for (const Level::GoalPosition& g : t.level().GoalPositions())
-            if (!g.transform) note("a goal entry names no transform");
-        if (!v.problem.empty()) return v;
-        const std::vector<Rope*> kept = KeptRopes(t.level());
-        v.ropes = int(t.level().Ropes().size());
-        v.surplus = int(t.level().SurplusRopes().size());
-        v.kept = int(kept.size());
-        v.props = CountProps(t.level());
-        t.Run(0.32f, s.step);
-        v.startOk = t.stage.Reports().complete.empty();
-        if (!v.startOk) note("complete at the first check");
-        v.crossings = CountCrossings(t);
-        if (!kept.empty()) {
-            t.Run(0.08f, s.step);
-            const bool cut = t.stage.CutRope(*kept.front());
-            t.Run(s.step, s.step);
-            v.failOk = cut && t.stage.Reports().fail.size() == 1;
-            if (!v.failOk) note("a wrong cut was not reported as OnLevelFail");
-            bool cutAll = cut;
-            for (const Ref<Rope>& r : t.level().Ropes()) {
-                if (!r || r->HasBeenCut()) continue;
-                cutAll = t.stage.CutRope(*r) && cutAll;
-                t.Run(0.1f, s.step);
-            }
-            // The check after the last cut reports the deadlock; nothing can follow it.
-            const double lastCut = t.Now();
-            while (t.stage.Reports().deadlock.empty() && t.Now() - lastCut < 0.7) t.Run(s.step, s.step);
-            if (v.failOk && t.stage.Reports().fail.size() != 1) {
-                v.failOk = false;
-                note("a second wrong cut was reported as OnLevelFail again");
-            }
-            v.deadlockOk = cutAll && t.stage.Reports().deadlock.size() == 1 && t.stage.Reports().complete.empty();
-            if (!v.deadlockOk) note(cutAll ? "no deadlock after every rope was cut" : "a rope could not be cut");
-        }
-        v.simulatedSeconds += t.Now();
-    }
-
     std::vector<PuppetPlacement> completions;  // where the puppet was when each order completed
-    for (int order = 0; order < s.orders; ++order) {
-        if (QuitSignals::Received()) {
-            note(fmt::format("stopped by signal {} before order {}", QuitSignals::Received(), order));
-            return v;
+
+    void Note(std::string problem) {
+        if (v.problem.empty()) v.problem = std::move(problem);
+    }
+    // A quit signal ends the validation; the verdict says where.
+    bool Stopped(const std::string& where) {
+        if (!QuitSignals::Received()) return false;
+        Note(fmt::format("stopped by signal {} {}", QuitSignals::Received(), where));
+        return true;
+    }
+};
+
+// The level's ropes and props counted, and the ropes it wants kept; false
+// when it cannot be validated (not a level, or entries it logs and keeps,
+// which a trial must not reach).
+bool ReadLevel(LevelCheck& c, Trial& t, std::vector<Rope*>& kept) {
+    if (!t.ok) {
+        const std::string problem = LevelProblem(c.levelPath);
+        c.Note(problem.empty() ? "not a level template" : problem);
+        return false;
+    }
+    for (const Ref<Rope>& r : t.level().SurplusRopes())
+        if (!r) c.Note("a surplus rope entry names no rope");
+    for (const Level::GoalPosition& g : t.level().GoalPositions())
+        if (!g.transform) c.Note("a goal entry names no transform");
+    if (!c.v.problem.empty()) return false;
+    c.v.ropes = int(t.level().Ropes().size());
+    c.v.surplus = int(t.level().SurplusRopes().size());
+    kept = KeptRopes(t.level());
+    c.v.kept = int(kept.size());
+    c.v.props = CountProps(t.level());
+    return true;
+}
+
+// The first check comes 0.3 s after the start and must not find the goal met.
+void CheckStart(LevelCheck& c, Trial& t) {
+    t.Run(0.32f, c.s.step);
+    c.v.startOk = t.stage.Reports().complete.empty();
+    if (!c.v.startOk) c.Note("complete at the first check");
+    c.v.crossings = CountCrossings(t);
+}
+
+// A rope the level wants kept is cut at 0.4 s and reported as a wrong cut
+// once, a second wrong cut not again; once every rope is cut the level
+// deadlocks.
+void CheckWrongCuts(LevelCheck& c, Trial& t, const std::vector<Rope*>& kept) {
+    if (kept.empty()) return;
+    t.Run(0.08f, c.s.step);
+    const bool cut = t.stage.CutRope(*kept.front());
+    t.Run(c.s.step, c.s.step);
+    c.v.failOk = cut && t.stage.Reports().fail.size() == 1;
+    if (!c.v.failOk) c.Note("a wrong cut was not reported as OnLevelFail");
+    bool cutAll = cut;
+    for (const Ref<Rope>& r : t.level().Ropes()) {
+        if (!r || r->HasBeenCut()) continue;
+        cutAll = t.stage.CutRope(*r) && cutAll;
+        t.Run(0.1f, c.s.step);
+    }
+    // The check after the last cut reports the deadlock; nothing can follow it.
+    const double lastCut = t.Now();
+    while (t.stage.Reports().deadlock.empty() && t.Now() - lastCut < 0.7) t.Run(c.s.step, c.s.step);
+    if (c.v.failOk && t.stage.Reports().fail.size() != 1) {
+        c.v.failOk = false;
+        c.Note("a second wrong cut was reported as OnLevelFail again");
+    }
+    c.v.deadlockOk = cutAll && t.stage.Reports().deadlock.size() == 1 && t.stage.Reports().complete.empty();
+    if (!c.v.deadlockOk) c.Note(cutAll ? "no deadlock after every rope was cut" : "a rope could not be cut");
+}
+
+// The goal body that misses most, to point the designer at it.
+std::string WorstGoalBody(Level& level) {
+    std::string worst;
+    float far = -1.0f;
+    for (const Level::GoalPosition& g : level.GoalPositions()) {
+        const float d = glm::length(g.transform->Position() - g.position);
+        if (d > far) {
+            far = d;
+            worst = fmt::format("{} {:.2f} m off at {:.2f} m/s", g.transform->GetGameObject().Name(), d, g.CurrentSpeed());
         }
-        Trial t(levelPath, levelTemplate, &v.joints);
-        std::vector<Rope*> cuts;
-        for (const Ref<Rope>& r : t.level().SurplusRopes()) cuts.push_back(r.Get());
-        bool cutOk = true;
-        t.PlayCuts(
-            order, cuts, s.step, [] { return true; },
-            [&](Rope& rope) { cutOk = cutOk && t.stage.CutRope(rope); });
-        const double lastCut = t.Now();
-        // A cut that failed, or was taken for a wrong one, has decided the order already.
-        while (cutOk && t.stage.Reports().fail.empty() && t.stage.Reports().complete.empty() &&
-               t.stage.Reports().deadlock.empty() && t.Now() - lastCut <= s.completeWithin)
-            t.Run(s.step, s.step);
-        const auto& reports = t.stage.Reports();
-        if (!cutOk) {
-            note(fmt::format("order {} ({}): {}", order, Sequence(cuts),
-                             t.level().GameOver() ? "complete before every surplus rope was cut"
-                                                  : "a surplus rope could not be cut by a stroke"));
-        } else if (!reports.fail.empty()) {
-            note(fmt::format("order {}: a surplus cut was reported as a wrong cut", order));
-        } else if (reports.complete.empty()) {
-            // Name the goal body that misses most, to point the designer at it.
-            std::string worst;
-            float far = -1.0f;
-            for (const Level::GoalPosition& g : t.level().GoalPositions()) {
-                const float d = glm::length(g.transform->Position() - g.position);
-                if (d > far) {
-                    far = d;
-                    worst = fmt::format("{} {:.2f} m off at {:.2f} m/s", g.transform->GetGameObject().Name(), d,
-                                        g.CurrentSpeed());
-                }
+    }
+    return worst;
+}
+
+// Seeded order `order` of the surplus cuts: complete within completeWithin s
+// of the last cut. The first order also plays on until the puppet rests, for
+// the level's goal pose.
+void PlayOrder(LevelCheck& c, int order) {
+    Trial t(c.levelPath, c.levelTemplate, &c.v.joints);
+    std::vector<Rope*> cuts;
+    for (const Ref<Rope>& r : t.level().SurplusRopes()) cuts.push_back(r.Get());
+    bool cutOk = true;
+    t.PlayCuts(
+        order, cuts, c.s.step, [] { return true; }, [&](Rope& rope) { cutOk = cutOk && t.stage.CutRope(rope); });
+    const double lastCut = t.Now();
+    // A cut that failed, or was taken for a wrong one, has decided the order already.
+    while (cutOk && t.stage.Reports().fail.empty() && t.stage.Reports().complete.empty() &&
+           t.stage.Reports().deadlock.empty() && t.Now() - lastCut <= c.s.completeWithin)
+        t.Run(c.s.step, c.s.step);
+    const auto& reports = t.stage.Reports();
+    if (!cutOk) {
+        c.Note(fmt::format("order {} ({}): {}", order, Sequence(cuts),
+                           t.level().GameOver() ? "complete before every surplus rope was cut"
+                                                : "a surplus rope could not be cut by a stroke"));
+    } else if (!reports.fail.empty()) {
+        c.Note(fmt::format("order {}: a surplus cut was reported as a wrong cut", order));
+    } else if (reports.complete.empty()) {
+        c.Note(fmt::format("order {} ({}): not complete {} s after the last cut ({})", order, Sequence(cuts),
+                           c.s.completeWithin, WorstGoalBody(t.level())));
+    } else {
+        const float after = float(reports.complete.front() - lastCut);
+        if (after <= c.s.completeWithin) {
+            c.v.fastestSeconds = c.v.ordersOk == 0 ? after : std::min(c.v.fastestSeconds, after);
+            c.v.worstSeconds = std::max(c.v.worstSeconds, after);
+            ++c.v.ordersOk;
+            c.completions.push_back(PlacementOf(t.level()));
+            if (order == 0) {
+                t.RunUntilStill(kPoseSettleSeconds, c.s.step);
+                c.v.goalPose = PuppetPose(t.level());
             }
-            note(fmt::format("order {} ({}): not complete {} s after the last cut ({})", order, Sequence(cuts),
-                             s.completeWithin, worst));
         } else {
-            const float after = float(reports.complete.front() - lastCut);
-            if (after <= s.completeWithin) {
-                v.fastestSeconds = v.ordersOk == 0 ? after : std::min(v.fastestSeconds, after);
-                v.worstSeconds = std::max(v.worstSeconds, after);
-                ++v.ordersOk;
-                completions.push_back(PlacementOf(t.level()));
-                // The goal pose of the level: this trial played on until the puppet rests.
-                if (order == 0) {
-                    t.RunUntilStill(kPoseSettleSeconds, s.step);
-                    v.goalPose = PuppetPose(t.level());
-                }
-            } else {
-                note(fmt::format("order {}: complete only {:.1f} s after the last cut", order, after));
-            }
+            c.Note(fmt::format("order {}: complete only {:.1f} s after the last cut", order, after));
         }
-        v.simulatedSeconds += t.Now();
     }
+    c.v.simulatedSeconds += t.Now();
+}
 
-    if (!completions.empty()) {
-        const char* pictures = std::getenv("TANGLET_SILHOUETTE_PICTURES");
-        const std::string name = levelPath.substr(levelPath.rfind('/') + 1);
-        const SilhouetteComparison c = CompareSilhouettes(
-            levelTemplate, completions, pictures && *pictures ? fmt::format("{}/{}", pictures, name) : std::string());
-        if (!c.problem.empty()) note(c.problem);
-        if (!c.overlaps.empty()) {
-            const auto lowest = std::min_element(c.overlaps.begin(), c.overlaps.end());
-            v.silhouette = *lowest;
-            if (!v.SilhouetteOk())
-                note(fmt::format(
-                    "the goal picture does not show the winning pose: silhouettes overlap {:.2f} in order {}, "
-                    "below {:.2f}",
-                    v.silhouette, lowest - c.overlaps.begin(), kMinSilhouetteOverlap));
-        }
-    }
+// The goal picture against the puppet where each order completed.
+void CheckGoalPicture(LevelCheck& c) {
+    if (c.completions.empty()) return;
+    const char* pictures = std::getenv("TANGLET_SILHOUETTE_PICTURES");
+    const std::string name = c.levelPath.substr(c.levelPath.rfind('/') + 1);
+    const SilhouetteComparison compared = CompareSilhouettes(
+        c.levelTemplate, c.completions, pictures && *pictures ? fmt::format("{}/{}", pictures, name) : std::string());
+    if (!compared.problem.empty()) c.Note(compared.problem);
+    if (compared.overlaps.empty()) return;
+    const auto lowest = std::min_element(compared.overlaps.begin(), compared.overlaps.end());
+    c.v.silhouette = *lowest;
+    if (!c.v.SilhouetteOk())
+        c.Note(fmt::format(
+            "the goal picture does not show the winning pose: silhouettes overlap {:.2f} in order {}, "
+            "below {:.2f}",
+            c.v.silhouette, lowest - compared.overlaps.begin(), kMinSilhouetteOverlap));
+}
 
-    // Not won by accident: with any one surplus rope left intact, cutting the
-    // others (same seeds as above) must not complete the level. A level that
-    // has come to rest without completing is done with.
-    for (size_t keep = 0; keep < size_t(v.surplus) && v.intactOk; ++keep) {
-        for (int order = 0; order < s.orders && v.intactOk; ++order) {
-            if (QuitSignals::Received()) {
-                note(fmt::format("stopped by signal {} with surplus rope {} intact", QuitSignals::Received(), keep));
-                return v;
-            }
-            Trial t(levelPath, levelTemplate, &v.joints);
-            const Rope* intact = t.level().SurplusRopes()[keep].Get();
-            std::vector<Rope*> cuts;
-            for (const Ref<Rope>& r : t.level().SurplusRopes())
-                if (r.Get() != intact) cuts.push_back(r.Get());
-            // With nothing else to cut, every seed plays the same.
-            if (cuts.empty() && order > 0) break;
-            auto completed = [&] { return !t.stage.Reports().complete.empty(); };
-            t.PlayCuts(
-                order, cuts, s.step, [&] { return !completed(); }, [&](Rope& rope) { t.stage.CutRope(rope); });
-            if (!completed()) t.RunUntilStill(s.completeWithin, s.step, completed);
-            v.simulatedSeconds += t.Now();
-            if (completed()) {
-                v.intactOk = false;
-                note(fmt::format("complete with surplus rope {} intact (order {}: {})", intact->GetGameObject().Name(),
-                                 order, cuts.empty() ? "nothing cut" : Sequence(cuts)));
-            }
-        }
+// Not won by accident: surplus rope `keep` left intact while the others are
+// cut in seeded order `order` (the same seeds as the orders), the level must
+// not complete; one that comes to rest without completing is done with.
+// false when every seed would play the same as this one.
+bool PlayWithOneIntact(LevelCheck& c, size_t keep, int order) {
+    Trial t(c.levelPath, c.levelTemplate, &c.v.joints);
+    const Rope* intact = t.level().SurplusRopes()[keep].Get();
+    std::vector<Rope*> cuts;
+    for (const Ref<Rope>& r : t.level().SurplusRopes())
+        if (r.Get() != intact) cuts.push_back(r.Get());
+    // With nothing else to cut, every seed plays the same.
+    if (cuts.empty() && order > 0) return false;
+    auto completed = [&] { return !t.stage.Reports().complete.empty(); };
+    t.PlayCuts(
+        order, cuts, c.s.step, [&] { return !completed(); }, [&](Rope& rope) { t.stage.CutRope(rope); });
+    if (!completed()) t.RunUntilStill(c.s.completeWithin, c.s.step, completed);
+    c.v.simulatedSeconds += t.Now();
+    if (completed()) {
+        c.v.intactOk = false;
+        c.Note(fmt::format("complete with surplus rope {} intact (order {}: {})", intact->GetGameObject().Name(), order,
+                           cuts.empty() ? "nothing cut" : Sequence(cuts)));
     }
-    if (!v.joints.Ok()) note(v.joints.Problem());
-    return v;
+    return true;
+}
+
+}  // namespace
+
+LevelVerdict ValidateLevel(const std::string& levelPath, const ValidateSettings& s) {
+    LevelCheck c{levelPath, s, {}, {}, {}};
+    c.v.level = levelPath;
+    {
+        // The start, a wrong cut and every rope cut play in one trial.
+        Trial t(levelPath, c.levelTemplate, &c.v.joints);
+        std::vector<Rope*> kept;
+        if (!ReadLevel(c, t, kept)) return c.v;
+        CheckStart(c, t);
+        CheckWrongCuts(c, t, kept);
+        c.v.simulatedSeconds += t.Now();
+    }
+    for (int order = 0; order < s.orders; ++order) {
+        if (c.Stopped(fmt::format("before order {}", order))) return c.v;
+        PlayOrder(c, order);
+    }
+    CheckGoalPicture(c);
+    for (size_t keep = 0; keep < size_t(c.v.surplus) && c.v.intactOk; ++keep)
+        for (int order = 0; order < s.orders && c.v.intactOk; ++order) {
+            if (c.Stopped(fmt::format("with surplus rope {} intact", keep))) return c.v;
+            if (!PlayWithOneIntact(c, keep, order)) break;
+        }
+    if (!c.v.joints.Ok()) c.Note(c.v.joints.Problem());
+    return c.v;
 }
 
 // ---- verdicts as text ---------------------------------------------------------

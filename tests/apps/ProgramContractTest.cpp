@@ -80,9 +80,20 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class ProgramContract : public ::testing::TestWithParam<Case> {};
 
+// tanglet-bench is made only by a tree that builds the benchmarks; every
+// other program is made with the tests.
+#ifdef TANGLET_BENCH_BUILT
+constexpr bool kBenchBuilt = true;
+#else
+constexpr bool kBenchBuilt = false;
+#endif
+
 TEST_P(ProgramContract, StatusAndMessage) {
     const Case& c = GetParam();
-    if (!fs::exists(kBin / c.program)) GTEST_SKIP() << c.program << " is not built";
+    if (!fs::exists(kBin / c.program)) {
+        if (c.program == std::string("tanglet-bench") && !kBenchBuilt) GTEST_SKIP() << "this tree does not build the benchmarks";
+        FAIL() << kBin / c.program << " is missing";
+    }
     ContentCopy content;
     const fs::path file = content.Folder() / "plain-file";
     std::ofstream(file) << "x";

@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GemDisplay.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@ using Engine::Vector2;
 using Engine::Vector3;
 namespace UI = Engine::UI;
 
-constexpr float kFrame = 1.0f / 60.0f;
 const Vector2 kCentre{340.0f, -860.0f};
 
 class GemDisplayTest : public ::testing::Test {

@@ -29,6 +29,7 @@
 #include "game/MaterialSetting.h"
 #include "game/Rope.h"
 #include "game/Silhouette.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,6 @@ namespace {
 using Engine::GameObject;
 using Engine::Vector3;
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kUnitsPerPixelAtSilhouette = 0.0144338f;
 
 class GoalImageMakerTest : public ::testing::Test {

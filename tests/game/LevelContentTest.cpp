@@ -20,6 +20,7 @@
 #include "game/Level.h"
 #include "game/Rope.h"
 #include "game/WateringCan.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,6 @@ namespace {
 using Engine::GameObject;
 using Engine::Vector2;
 using Engine::Vector3;
-
-constexpr float kStep = 0.02f;  // one physics step per frame
 
 TEST(FirstLevelContent, TheRopeToCutHasALargeBrightFittingThatPulses) {
     Engine::Runtime runtime;

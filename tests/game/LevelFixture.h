@@ -22,6 +22,7 @@
 #include "game/LevelOwner.h"
 #include "game/MaterialSetting.h"
 #include "game/Rope.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,6 @@ namespace Tanglet::Testing {
 using Engine::GameObject;
 using Engine::Vector2;
 using Engine::Vector3;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Records what the level reports.
 struct RecordingOwner : LevelOwner {

@@ -11,6 +11,7 @@
 #include "game/FixedJointInitializer.h"
 #include "game/Flowerpot.h"
 #include "game/WateringCan.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@ namespace {
 
 using Engine::GameObject;
 using Engine::Vector3;
-
-constexpr float kStep = 0.02f;  // one physics step per frame
 
 class PropsTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "game/MaterialSetting.h"
 #include "game/Silhouette.h"
 #include "game/Studio.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ namespace {
 using Engine::Color;
 using Engine::GameObject;
 using Engine::Vector3;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 void ExpectColorNear(const Color& actual, const Color& expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.r, expected.r, tolerance);

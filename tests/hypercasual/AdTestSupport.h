@@ -26,6 +26,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include "tests/engine/core/TempFolder.h"
+#include "tests/hypercasual/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ using namespace Brindle::HyperCasual;
 using Sdk::Mediation::MediationSdk;
 using Sdk::Analytics::AnalyticsSdk;
 
-constexpr float kStep = 1.0f / 60.0f;
+using HubTest::kStep;
 
 // The ids the test keys class hands out; a case may change them before Start.
 struct TestKeys {

@@ -40,7 +40,7 @@ std::vector<Json> Select(const std::vector<Json>& lines, const std::string& op, 
 }
 
 // A parameter of a journaled event, by name.
-Json Param(const Json& event, const std::string& name) {
+Json ParamNamed(const Json& event, const std::string& name) {
     for (const Json& p : event["params"])
         if (p["name"] == name) return p;
     return nullptr;
@@ -146,16 +146,16 @@ TEST_F(FrameworkSoak, ThreeMinutesOfLevelsWithInterstitialsShownAndClosed) {
     std::vector<std::string> names;
     for (const Json& p : hidden[0]["params"]) names.push_back(p["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"placement", "revenue", "click", "duration", "network", "creative", "play_time"}));
-    EXPECT_EQ(Param(hidden[0], "click")["value"], 1);
+    EXPECT_EQ(ParamNamed(hidden[0], "click")["value"], 1);
     for (size_t i = 0; i < hidden.size(); ++i) {
-        EXPECT_EQ(Param(hidden[i], "placement")["value"], "interstitial");
-        EXPECT_GT(Param(hidden[i], "revenue")["value"].get<double>(), 0) << i;
-        EXPECT_GE(Param(hidden[i], "duration")["value"].get<double>(), 3.0) << i;
-        EXPECT_EQ(Param(hidden[i], "duration")["type"], "double");
+        EXPECT_EQ(ParamNamed(hidden[i], "placement")["value"], "interstitial");
+        EXPECT_GT(ParamNamed(hidden[i], "revenue")["value"].get<double>(), 0) << i;
+        EXPECT_GE(ParamNamed(hidden[i], "duration")["value"].get<double>(), 3.0) << i;
+        EXPECT_EQ(ParamNamed(hidden[i], "duration")["type"], "double");
     }
     int interstitialRevenues = 0;
     for (const Json& r : Select(analytics, "logEvent", "br_revenue"))
-        interstitialRevenues += Param(r, "placement")["value"] == "interstitial";
+        interstitialRevenues += ParamNamed(r, "placement")["value"] == "interstitial";
     EXPECT_EQ(static_cast<size_t>(interstitialRevenues), shown.size());
     EXPECT_EQ(Select(analytics, "logEvent", "level_end").size(), static_cast<size_t>(levelsEnded));
     EXPECT_EQ(Select(analytics, "logEvent", "app_open").size(), 1u);

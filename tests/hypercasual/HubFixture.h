@@ -20,6 +20,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Screen.h"
+#include "tests/hypercasual/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,6 @@
 #include <vector>
 
 namespace HubTest {
-
-inline constexpr float kStep = 1.0f / 60.0f;
 
 struct HubFixture : ::testing::Test {
     EngineTest::TempFolder folder{"tanglet-hub"};

@@ -13,6 +13,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/platform/UiBridge.h"
+#include "tests/sdk/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@
 namespace {
 
 using namespace Sdk::Mediation;
-constexpr float kStep = 1.0f / 60.0f;
+using SdkTest::kStep;
 
 struct AdRenderTest : ::testing::Test {
     Engine::Runtime runtime;

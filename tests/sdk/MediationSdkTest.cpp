@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/sdk/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 using namespace Sdk::Mediation;
 using Engine::Json;
 
-constexpr float kStep = 1.0f / 60.0f;
+using SdkTest::kStep;
 const std::string kInter = "0123456789abcdef";
 const std::string kRewarded = "fedcba9876543210";
 const std::string kBanner = "00112233aabbccdd";

@@ -1,5 +1,6 @@
 // Components drawn headless through the render system and read back.
 
+#include "ColorChecks.h"
 #include "ComponentFixture.h"
 
 #include <filesystem>
@@ -15,7 +16,7 @@
 namespace Engine {
 namespace {
 
-bool IsRed(const Color& c) { return c.r > 0.5f && c.g < 0.3f && c.b < 0.3f; }
+using Testing::IsRed;
 bool IsBlue(const Color& c) { return c.b > 0.5f && c.r < 0.4f; }
 
 // A red box on the "Puppet" layer in front of a blue wall on "Stage".

@@ -1,3 +1,4 @@
+#include "ColorChecks.h"
 #include "HeadlessContext.h"
 
 #include "engine/core/Log.h"
@@ -9,7 +10,7 @@ namespace Engine {
 namespace {
 
 float Luma(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
-bool IsRed(const Color& c) { return c.r > 0.5f && c.g < 0.3f && c.b < 0.3f; }
+using Testing::IsRed;
 bool IsDark(const Color& c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.3f; }
 
 // A red box in front of a blue wall, lit from the upper left and front, so

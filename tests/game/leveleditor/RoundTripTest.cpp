@@ -23,6 +23,7 @@
 #include "game/PlayData.h"
 #include "game/leveleditor/LevelEditor.h"
 #include "tools/content-builder/LevelDesignWriter.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using Engine::Vector2;
 using Engine::Vector3;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "game/myroom/MyRoomCamera.h"
+#include "tests/game/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ namespace Tanglet::Testing {
 namespace {
 
 using Engine::Vector3;
-
-constexpr float kStep = 0.02f;
 
 class MyRoomCameraTest : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@
 namespace Tanglet::Testing {
 namespace {
 
-std::vector<std::string> Names(const std::vector<FurnitureData>& list) {
+std::vector<std::string> FurnitureNames(const std::vector<FurnitureData>& list) {
     std::vector<std::string> names;
     for (const FurnitureData& d : list) names.push_back(d.name);
     return names;
@@ -49,7 +49,7 @@ TEST_F(MyRoomContent, VersionsOneAndTwoExistAndAMissingVersionIsNone) {
     for (const auto& d : v1->List()) n1.insert(d.name);
     for (const auto& d : v2->List()) n2.insert(d.name);
     EXPECT_EQ(n1, n2);
-    EXPECT_NE(Names(v1->List()), Names(v2->List()));
+    EXPECT_NE(FurnitureNames(v1->List()), FurnitureNames(v2->List()));
     // Prices rise along version 1; two first clears (100 gems) buy the first.
     for (size_t i = 1; i < v1->List().size(); ++i) EXPECT_GT(v1->List()[i].cost, v1->List()[i - 1].cost);
     EXPECT_GT(v1->List()[0].cost, 50);

@@ -7,11 +7,11 @@
 namespace Tanglet::Testing {
 namespace {
 
-using State = MyRoomManager::State;
+using RoomState = MyRoomManager::State;
 
 TEST_F(RoomTest, IntroductionFadesInThenTheButtonsAndViewingStartsAt1_8s) {
     Open(120, {4});
-    EXPECT_EQ(room->GetState(), State::Opening);
+    EXPECT_EQ(room->GetState(), RoomState::Opening);
     EXPECT_EQ(room->ButtonGroup()->Alpha(), 0.0f);
     EXPECT_EQ(room->IntroductionGroup()->Alpha(), 0.0f);
     EXPECT_EQ(gems->GemAmount(), 120);
@@ -23,10 +23,10 @@ TEST_F(RoomTest, IntroductionFadesInThenTheButtonsAndViewingStartsAt1_8s) {
     EXPECT_NEAR(room->IntroductionGroup()->Alpha(), 1.0f, 0.04f);
     EXPECT_EQ(room->ButtonGroup()->Alpha(), 0.0f);
     Seconds(1.25f);
-    EXPECT_EQ(room->GetState(), State::Opening);
+    EXPECT_EQ(room->GetState(), RoomState::Opening);
     EXPECT_GT(room->ButtonGroup()->Alpha(), 0.8f);
     Seconds(0.1f);
-    EXPECT_EQ(room->GetState(), State::Viewing);
+    EXPECT_EQ(room->GetState(), RoomState::Viewing);
     EXPECT_FLOAT_EQ(room->ButtonGroup()->Alpha(), 1.0f);
     EXPECT_FLOAT_EQ(room->IntroductionGroup()->Alpha(), 0.0f);
 }
@@ -72,7 +72,7 @@ TEST_F(RoomTest, ButtonsHideWhenFewerPiecesAreLeft) {
 TEST_F(RoomTest, TooDearClicksAreIgnoredAndImpossibleOnesRepaired) {
     OpenAndView(60);
     buttons[2]->OnClicked();  // C, 300: not clickable
-    EXPECT_EQ(room->GetState(), State::Viewing);
+    EXPECT_EQ(room->GetState(), RoomState::Viewing);
     EXPECT_EQ(record.gemAmount, 60);
     // A call that the buttons should have prevented.
     room->OnFurnitureButton(Piece(1));
@@ -84,14 +84,14 @@ TEST_F(RoomTest, TooDearClicksAreIgnoredAndImpossibleOnesRepaired) {
     room->OnFurnitureButton(Piece(2));  // already bought
     EXPECT_EQ(record.unlockedFurnitureIds, std::vector<int32_t>{2});
     EXPECT_EQ(buttons[1]->Data().id, 3);  // rebuilt without B
-    EXPECT_EQ(room->GetState(), State::Viewing);
+    EXPECT_EQ(room->GetState(), RoomState::Viewing);
 }
 
 TEST_F(RoomTest, APurchaseIsSavedBeforeItsRevealAndRevealedInOrder) {
     OpenAndView(120);
     const float yawBefore = view->RotationY();
     buttons[1]->OnClicked();  // B, 50
-    EXPECT_EQ(room->GetState(), State::Unlocking);
+    EXPECT_EQ(room->GetState(), RoomState::Unlocking);
     EXPECT_EQ(record.gemAmount, 70);
     EXPECT_EQ(record.unlockedFurnitureIds, std::vector<int32_t>{2});
     // On disk before a single frame of the reveal has run.
@@ -120,7 +120,7 @@ TEST_F(RoomTest, APurchaseIsSavedBeforeItsRevealAndRevealedInOrder) {
             popAt = now;
             EXPECT_LT(pieces[1]->GetTransform().LocalScale().y, 2.0f);  // growing from nothing
         }
-        if (room->GetState() == State::Viewing) viewingAt = now;
+        if (room->GetState() == RoomState::Viewing) viewingAt = now;
     }
     ASSERT_GT(popAt, 0.0f);
     ASSERT_GT(viewingAt, 0.0f);
@@ -153,7 +153,7 @@ TEST_F(RoomTest, ClicksDragAndLeavingWaitWhileAPurchaseIsRevealed) {
     room->OnDrag({500, 500, 0});
     EXPECT_EQ(view->RotationY(), yaw);
     Seconds(2.0f);
-    EXPECT_EQ(room->GetState(), State::Viewing);
+    EXPECT_EQ(room->GetState(), RoomState::Viewing);
 }
 
 TEST_F(RoomTest, BackLeavesAtOnceDuringTheIntroduction) {
@@ -169,7 +169,7 @@ TEST_F(RoomTest, APieceMissingFromTheSceneIsNotSold) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "\"Wardrobe\" (id 2), which the scene \"MyRoom\" does not have"));
     buttons[1]->OnClicked();
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Wardrobeが登録されていません"));
-    EXPECT_EQ(room->GetState(), State::Viewing);
+    EXPECT_EQ(room->GetState(), RoomState::Viewing);
     EXPECT_EQ(record.gemAmount, 120);
     EXPECT_TRUE(record.unlockedFurnitureIds.empty());
     EXPECT_FALSE(fs::exists(PlayData::FilePath()));
