@@ -10,9 +10,9 @@
 #include "engine/physics/bullet/BulletWorld.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace Engine::BulletPhysics {
 
@@ -52,10 +52,17 @@ btVector3 EulerAngles(const btMatrix3x3& r, const JointProjection& p, bool past[
 
 // The turn about an axis by an angle; an angle clamped to an end of the
 // axis' range takes the turn the plan made for that end (the same bits).
+// The bits of a float (the web build's standard library has no std::bit_cast).
+uint32_t Bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 btMatrix3x3 AxisTurn(const JointProjection& p, int axis, btScalar angle) {
-    const auto bits = std::bit_cast<uint32_t>(angle);
-    if (bits == std::bit_cast<uint32_t>(p.low[axis])) return p.lowTurn[axis];
-    if (bits == std::bit_cast<uint32_t>(p.high[axis])) return p.highTurn[axis];
+    const uint32_t bits = Bits(angle);
+    if (bits == Bits(p.low[axis])) return p.lowTurn[axis];
+    if (bits == Bits(p.high[axis])) return p.highTurn[axis];
     return AxisRotation(axis, angle);
 }
 
