@@ -197,11 +197,11 @@ JointId BulletWorld::AddJoint(JointKind kind, AnyJointDef def, const JointDef& c
         return {};
     }
     auto record = std::make_unique<JointRecord>();
-    record->id = JointId{uint32_t(_joints.size() + 1)};
+    record->id = JointId{_joints.NextHandle()};
     record->kind = kind;
     record->def = std::move(def);
     JointRecord& joint = *record;
-    _joints.push_back(std::move(record));
+    _joints.Add(std::move(record));
     ComputeJointFrames(joint);
     RebuildJoint(joint);
     WakeJoined(joint);
@@ -361,7 +361,7 @@ void BulletWorld::DestroyJoint(JointId id) {
     if (!joint) return;
     WakeJoined(*joint);
     RemoveConstraint(*joint);
-    _joints[id.value - 1].reset();
+    _joints.Take(id.value);
 }
 
 JointKind BulletWorld::GetJointKind(JointId id) const {

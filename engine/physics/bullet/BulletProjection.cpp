@@ -183,9 +183,9 @@ void BulletWorld::OrderProjection() {
     for (auto& joint : _joints) {
         if (!joint || !joint->constraint || joint->kind == JointKind::Spring) continue;
         const JointDef& common = Common(joint->def);
-        edges.push_back({joint.get(), common.body.value, common.connectedBody.value});
+        edges.push_back({joint, common.body.value, common.connectedBody.value});
     }
-    const size_t nodes = _bodies.size() + 1;
+    const size_t nodes = _bodies.NextHandle();
     auto movable = [this](uint32_t node) {
         const BodyRecord* body = FindBody(node);
         return body && body->inWorld && !body->def.isKinematic;

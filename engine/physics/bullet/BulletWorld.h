@@ -12,6 +12,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/bullet/BulletConvert.h"
+#include "engine/physics/bullet/BulletRecords.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -301,10 +302,10 @@ private:
     std::unique_ptr<btSoftRigidDynamicsWorld> _world;
 
     std::vector<std::unique_ptr<MaterialRecord>> _materials;
-    std::vector<std::unique_ptr<BodyRecord>> _bodies;  // index = handle - 1
-    std::vector<std::unique_ptr<ShapeRecord>> _shapes;
-    std::vector<std::unique_ptr<JointRecord>> _joints;
-    std::vector<std::unique_ptr<ClothRecord>> _cloths;
+    Records<BodyRecord> _bodies;
+    Records<ShapeRecord> _shapes;
+    Records<JointRecord> _joints;
+    Records<ClothRecord> _cloths;
 
     StepCallback _preStep;
     TriggerCallback _triggerCallback;
