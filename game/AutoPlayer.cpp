@@ -51,12 +51,53 @@ AutoPlayer::AutoPlayer(GameManager& gameManager, int levels) : _gm(gameManager),
         SetMishaps(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)));
 }
 
-void AutoPlayer::Queue(InputEventType type, Vector2 position, bool pressed) {
+void AutoPlayer::Queue(InputEventType type, Vector2 position, bool pressed, bool strokeStep) {
     Engine::InputEvent e;
     e.type = type;
     e.position = position;
     e.pressed = pressed;
-    _pending.push_back(e);
+    _pending.push_back({e, strokeStep});
+}
+
+bool AutoPlayer::StepIsClear(GameManager& gm, Vector2 to) const {
+    const Level* level = gm.CurrentLevel();
+    const Rope* target = _strokeRope.Get();
+    const Engine::Camera* camera = Engine::Camera::Main();
+    if (!level || !target || !camera) return false;
+    const Engine::CameraParameters view = camera->Parameters();
+    std::vector<Vector2> curve;
+    for (const Engine::Ref<Rope>& r : level->Ropes()) {
+        const Rope* rope = r.Get();
+        if (!rope || rope == target || rope->HasBeenCut()) continue;
+        rope->ScreenCurve(view, curve);
+        // The level cuts from the last point the drag reported, which the
+        // drag threshold may still hold at the press: both are tried.
+        if (CrossesCurve(_strokeAt, to, curve) || CrossesCurve(_strokeStart, to, curve)) return false;
+    }
+    return true;
+}
+
+Engine::InputEvent AutoPlayer::NextEvent(GameManager& gm) {
+    const Pending next = _pending.front();
+    _pending.pop_front();
+    Engine::InputEvent e = next.event;
+    if (!next.strokeStep) return e;
+    if (e.type == InputEventType::PointerMove) {
+        const Rope* target = _strokeRope.Get();
+        const bool done = !target || target->HasBeenCut();
+        const bool blocked = !done && !StepIsClear(gm, e.position);
+        if (done || blocked) {
+            // Whatever the stroke still had to go, the finger lifts here.
+            while (!_pending.empty() && _pending.front().strokeStep) _pending.pop_front();
+            if (blocked) ++_strokesLifted;
+            e.type = InputEventType::PointerUp;
+            e.position = _strokeAt;
+            e.pressed = false;
+        }
+    }
+    _strokeAt = e.position;
+    if (e.type == InputEventType::PointerUp) _strokeRope = nullptr;
+    return e;
 }
 
 void AutoPlayer::Click(Vector2 position) {
@@ -93,6 +134,8 @@ void AutoPlayer::OnAttempt(const GameManager& gm) {
     _sawFail = false;
     _mishap = Mishap::None;
     _retried = false;
+    _ownRetry = false;
+    _allCutAt = -1.0;
     if (!_mishapsOn || gm.CurrentLevelIndex() == _mishapIndex) return;
     _mishapIndex = gm.CurrentLevelIndex();
     // A third of the levels see one mishap, in even shares.
@@ -134,6 +177,28 @@ const Rope* AutoPlayer::NextTarget(GameManager& gm, Level& level) {
     if (_mishap == Mishap::WrongThenRetry) return pressRetry();
     // Every rope, till the level deadlocks and puts itself back.
     return surplus ? surplus : kept;
+}
+
+bool AutoPlayer::RetryOnItsOwn(GameManager& gm, Level& level, double now) {
+    // Pressed already: the new attempt is on its way.
+    if (_ownRetry) return true;
+    if (level.GetNextTargetRope()) {
+        _allCutAt = -1.0;
+        return false;
+    }
+    if (_allCutAt < 0.0) _allCutAt = now;
+    if (now - _allCutAt < kRetryAfterSeconds) return false;
+    Engine::UI::RectTransform* retry = gm.RetryButton();
+    if (!retry) return false;
+    _ownRetry = true;
+    const bool stray = level.Failed();
+    ++(stray ? _ownRetries.strayCuts : _ownRetries.offGoal);
+    Engine::Log::Warning("AutoPlayer: level {} {}: not complete {:.0f} s after its last surplus rope was cut{}; retrying",
+                         gm.CurrentLevelIndex(), level.GetGameObject().Name(), kRetryAfterSeconds,
+                         stray ? fmt::format(" (the stroke across {} also cut a rope the level needs)", _wrongCut)
+                               : std::string());
+    Click(Centre(*retry));
+    return true;
 }
 
 void AutoPlayer::CheckStuck(const GameManager& gm, double now) {
@@ -247,16 +312,18 @@ void AutoPlayer::AfterFrame() {
             c.gems = gm->GetPlayData().gemAmount;
             _cleared.push_back(c);
             if (onCleared) onCleared(c);
-            if (_mishapsOn && _cleared.size() % 100 == 0)
-                Engine::Log::Info("AutoPlayer: {} levels cleared; mishaps so far: {} wrong cuts, {} retries, {} deadlocks",
-                                  _cleared.size(), _mishapCounts.wrongCuts, _mishapCounts.retries,
-                                  _mishapCounts.deadlocks);
+            const bool ownDoings = _ownRetries.strayCuts + _ownRetries.offGoal + _strokesLifted > 0;
+            if ((_mishapsOn || ownDoings) && _cleared.size() % 100 == 0)
+                Engine::Log::Info(
+                    "AutoPlayer: {} levels cleared; mishaps so far: {} wrong cuts, {} retries, {} deadlocks; on its "
+                    "own: {} retries after a stray cut, {} off the goal, {} strokes lifted before another rope",
+                    _cleared.size(), _mishapCounts.wrongCuts, _mishapCounts.retries, _mishapCounts.deadlocks,
+                    _ownRetries.strayCuts, _ownRetries.offGoal, _strokesLifted);
         }
         _lastState = state;
     }
     if (!_pending.empty()) {
-        Engine::PlatformSystem::Current().InjectEvent(_pending.front());
-        _pending.pop_front();
+        Engine::PlatformSystem::Current().InjectEvent(NextEvent(*gm));
         return;
     }
     if (Finished()) return;
@@ -304,6 +371,7 @@ void AutoPlayer::AfterFrame() {
         }
     }
     if (level->Failed() && _wrongCut.empty() && _mishap == Mishap::None) _wrongCut = _lastTarget;
+    if (_mishap == Mishap::None && RetryOnItsOwn(*gm, *level, now)) return;
     const Rope* rope = NextTarget(*gm, *level);
     if (!rope) return;
     const std::optional<Stroke> stroke = PlanStroke(*level, *rope, *camera);
@@ -320,11 +388,13 @@ void AutoPlayer::AfterFrame() {
     _noStroke.clear();
     _lastTarget = rope->GetGameObject().Name();
     const Vector2 start = stroke->start, end = stroke->end;
+    _strokeRope = rope;
+    _strokeStart = _strokeAt = start;
     Queue(InputEventType::PointerMove, start, false);
     Queue(InputEventType::PointerDown, start, true);
     for (int i = 1; i <= kDragSteps; ++i)
-        Queue(InputEventType::PointerMove, start + (end - start) * (float(i) / kDragSteps), true);
-    Queue(InputEventType::PointerUp, end, false);
+        Queue(InputEventType::PointerMove, start + (end - start) * (float(i) / kDragSteps), true, true);
+    Queue(InputEventType::PointerUp, end, false, true);
     _nextStrokeAt = now + kBetweenCuts;
 }
 

@@ -9,6 +9,10 @@
 // With furniture buying on, after a clear with gems enough for an offer it
 // opens My Room, buys the cheapest piece it can afford and leaves, all by
 // clicks at the buttons' screen rectangles.
+// Each drag step is looked at again just before it goes, as a player watches
+// the finger: once the rope is cut, or where a rope has swung into the way,
+// the finger lifts. After a wrong cut of its own, or when the level has not
+// completed long after its last surplus rope was cut, it presses retry.
 // It never cuts a rope by calling the level.
 
 #include "engine/core/Math.h"
@@ -36,6 +40,10 @@ public:
     // Game time on one level (retries included) after which the bot gives
     // up: it names the level and why, and ends the run with status 1.
     static constexpr double kStuckSeconds = 120.0;
+    // Game time after the last surplus rope was cut without the level
+    // completing, after which the bot presses retry: a validated level
+    // completes well within it.
+    static constexpr double kRetryAfterSeconds = 10.0;
 
     struct Cleared {
         int index = 0;       // level index, from 0
@@ -75,6 +83,15 @@ public:
         int wrongCuts = 0, retries = 0, deadlocks = 0;
     };
     const MishapCounts& Mishaps() const { return _mishapCounts; }
+    // The retries the bot pressed on its own: after a stroke also cut a rope
+    // the level needs, and when the level did not complete in time after its
+    // last surplus rope was cut. Each is logged with the level.
+    struct OwnRetries {
+        int strayCuts = 0, offGoal = 0;
+    };
+    const OwnRetries& Retries() const { return _ownRetries; }
+    // Strokes whose finger lifted early: a rope swung into the way of a drag step.
+    int StrokesLifted() const { return _strokesLifted; }
 
     // Set once the bot has given up on a level: which, and why.
     const std::string& StuckOn() const { return _stuck; }
@@ -87,7 +104,15 @@ public:
     static std::optional<Stroke> PlanStroke(const Level& level, const Rope& rope, const Engine::Camera& camera);
 
 private:
-    void Queue(Engine::InputEventType type, Engine::Vector2 position, bool pressed);
+    void Queue(Engine::InputEventType type, Engine::Vector2 position, bool pressed, bool strokeStep = false);
+    // The next queued event, as it goes now: a drag step of a stroke whose
+    // rope is cut or gone, or that would cross another rope, becomes the
+    // finger lifting where it is (and the rest of the stroke is dropped).
+    Engine::InputEvent NextEvent(GameManager& gm);
+    bool StepIsClear(GameManager& gm, Engine::Vector2 to) const;
+    // After a wrong cut of its own or a level that came to rest off its goal:
+    // presses retry once in this attempt; true when it did.
+    bool RetryOnItsOwn(GameManager& gm, Level& level, double now);
     void Click(Engine::Vector2 position);
     // While an ad holds the game: presses its close button or the emergency
     // next button, whichever lies on top; false when there is none to press.
@@ -121,7 +146,17 @@ private:
     std::string _wrongCut;    // the rope whose stroke first cut a rope the level needs, on this level
     std::string _stuck;
     int _levels = 0;
-    std::deque<Engine::InputEvent> _pending;
+    struct Pending {
+        Engine::InputEvent event;
+        bool strokeStep = false;  // a drag step or the release of a stroke
+    };
+    std::deque<Pending> _pending;
+    Engine::Ref<const Rope> _strokeRope;  // the rope of the stroke under way
+    Engine::Vector2 _strokeStart{0.0f}, _strokeAt{0.0f};
+    int _strokesLifted = 0;
+    OwnRetries _ownRetries;
+    bool _ownRetry = false;   // pressed in this attempt
+    double _allCutAt = -1.0;  // game time the last surplus rope was seen cut in this attempt
     std::vector<Cleared> _cleared;
     GameManager::State _lastState = GameManager::State::None;
     int _stageIndex = -1;      // the index whose time is being counted

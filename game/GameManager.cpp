@@ -282,6 +282,16 @@ void GameManager::PrepareNextLevelIfNeeded(const std::shared_ptr<Engine::Templat
     if (!_nextLevel) _nextLevel = InstantiateLevel(*levelTemplate, &_studioStandbyPosition);
 }
 
+void GameManager::PutAway(Engine::Ref<Level>& level) {
+    // Out of the world at once, not at the end of the frame: the level put
+    // on stage next is made this frame.
+    if (Level* l = level.Get()) {
+        l->GetGameObject().SetActive(false);
+        Engine::Object::Destroy(&l->GetGameObject());
+    }
+    level = nullptr;
+}
+
 void GameManager::ShowLevelNumber() {
     if (_levelText) _levelText->SetText(fmt::format("LEVEL {}", _currentLevelIndex + 1));
 }
@@ -327,40 +337,30 @@ Engine::Task GameManager::StartLevel() {
 
         // The levels are ours and may have gone while the slide ran (the
         // scene closing); the scene's own parts stay for as long as we do.
-        if (_nextLevel) _nextLevel->OnMoveEnd();
-        if (_currentLevel) _currentLevel->OnMoveEnd();
+        const bool arrived = static_cast<bool>(_nextLevel);
         _goalImage->SetEnabled(true);
         ResultGroup()->GetGameObject().SetActive(false);
         Engine::UI::UiTweens::Fade(*_uiGroup, 1.0f, kUiFadeSeconds).SetEase(Engine::Ease::Linear);
-        if (_currentLevel) Engine::Object::Destroy(&_currentLevel->GetGameObject());
-        _currentLevel = _nextLevel;
-        _nextLevel = nullptr;
+        // The level that slid in is only shown: it hung at standby while the
+        // last level was still in the physics world, whose removal would
+        // leave its bodies and joints in an order shuffled by the levels
+        // before, and it would play unlike the validated level (after a slide
+        // from Level_022 the bot was stuck on Level_023 at every timing). A
+        // fresh instance, made once both are out of the world, is played.
+        PutAway(_currentLevel);
+        PutAway(_nextLevel);
+        if (arrived) _currentLevel = InstantiateLevel(*levelTemplate, nullptr);
     } else {
         SetState(State::Transition);
         ResultGroup()->GetGameObject().SetActive(false);
-        if (_currentLevel) {
-            // Out of the world at once: a retry puts the same level in the
-            // same place this frame, and the old puppet's bodies would meet
-            // the new one's until the end-of-frame destruction.
-            _currentLevel->GetGameObject().SetActive(false);
-            Engine::Object::Destroy(&_currentLevel->GetGameObject());
-        }
-        _currentLevel = nullptr;
+        // A retry, or the same template again: the level prepared at standby
+        // goes too (it is prepared again at the next clear), so that the
+        // level played shares the world with nothing made before it.
+        PutAway(_currentLevel);
+        PutAway(_nextLevel);
         silhouette = _currentStudio->Silhouette();
-        if (_nextLevel && _nextLevel->GetGameObject().Name() == name) {
-            // The level prepared at standby is this one: it jumps to the studio.
-            _currentLevel = _nextLevel;
-            _nextLevel = nullptr;
-            _currentLevel->OnMoveStart();
-            _currentLevel->GetTransform().SetPosition(_studioPosition);
-            _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
-            co_await Engine::NextFrame{};
-            co_await Engine::NextFrame{};
-            if (_currentLevel) _currentLevel->OnMoveEnd();
-        } else {
-            _currentLevel = InstantiateLevel(*levelTemplate, nullptr);
-            _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
-        }
+        _currentLevel = InstantiateLevel(*levelTemplate, nullptr);
+        _goalImageMaker->SetGoalImage(levelTemplate, silhouette);
     }
 
     // Common end.

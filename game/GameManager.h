@@ -1,7 +1,8 @@
 #pragma once
 // The one controller of the game scene. It starts the service framework and
 // loads the game's data, owns the level on stage and the next one prepared at
-// the standby position, slides the two studios between levels, reacts to the
+// the standby position (shown in the slide; a fresh instance of it is put on
+// stage), slides the two studios between levels, reacts to the
 // level's reports, pays the gems of a first clear and keeps the progress,
 // shows the result panel, offers interstitials between levels, turns the
 // player's strokes into cuts and runs the tutorial hand.
@@ -220,6 +221,8 @@ private:
     Engine::Task DisplayTutorial(Engine::Ref<Level> level);
     void PrepareNextLevelIfNeeded(const std::shared_ptr<Engine::Template>& levelTemplate);
     Level* InstantiateLevel(const Engine::Template& levelTemplate, const Engine::Vector3* worldPosition);
+    // Takes the level out of the world at once and destroys it.
+    void PutAway(Engine::Ref<Level>& level);
     void SetVisible(bool visible);
     void UpdateMyRoomButtonBadge();
     void SaveLevelIndex();

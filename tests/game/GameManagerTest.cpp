@@ -88,11 +88,13 @@ TEST_F(GameTest, RetryFromResultSendsReplayAndPaysNothingTheSecondTime) {
     EXPECT_EQ(hub.events[0].params[1].name, "total_play_time");
     EXPECT_DOUBLE_EQ(std::get<double>(hub.events[0].params[1].value), 123.5);
     EXPECT_EQ(gm->GetState(), State::Playing);
-    // New instance at the studio; the prepared next level stays at standby.
+    // New instance at the studio; the one prepared at standby goes too, so
+    // that the replay shares the world with nothing made before it.
     Seconds(0.05f);
     EXPECT_NE(gm->CurrentLevel(), cleared);
     EXPECT_EQ(gm->CurrentLevel()->GetGameObject().Name(), "Level_001");
-    EXPECT_EQ(gm->NextLevelInstance(), prepared);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(gm->NextLevelInstance(), nullptr);
     EXPECT_FALSE(resultNoMyRoom->GetGameObject().ActiveSelf());
     EXPECT_EQ(hub.levelStarts, 2);
 
@@ -122,10 +124,17 @@ TEST_F(GameTest, NextSlidesTheStudiosByTwelve) {
     ExpectNear(Pos(studio2), {0, 0, 0});
     ExpectNear(Pos(studio1), {-12, 0, 0});
     EXPECT_EQ(gm->CurrentStudio(), studio2);
-    EXPECT_EQ(gm->CurrentLevel(), prepared);
-    ExpectNear(prepared->GetTransform().Position(), {0, 0, 0});
+    // The level that slid in is replaced by a fresh instance in its start
+    // pose, at rest, as when it is the first level on stage.
+    Level* played = gm->CurrentLevel();
+    ASSERT_NE(played, nullptr);
+    EXPECT_NE(played, prepared);
+    EXPECT_EQ(played->GetGameObject().Name(), "Level_002");
+    ExpectNear(played->GetTransform().Position(), {0, 0, 0});
+    for (const Level::StartPosition& start : played->StartPositions())
+        ExpectNear(start.transform->LocalPosition(), start.localPosition);
+    for (Engine::Rigidbody* body : played->GetObjectBodies()) EXPECT_EQ(body->Velocity(), Vector3(0.0f));
     EXPECT_EQ(gm->NextLevelInstance(), nullptr);
-    EXPECT_EQ(prepared->GetGameObject().Name(), "Level_002");
     EXPECT_EQ(hub.levelStarts, 2);
 
     // The next slide brings studio 1 back from standby.
@@ -137,16 +146,20 @@ TEST_F(GameTest, NextSlidesTheStudiosByTwelve) {
     ExpectNear(Pos(studio2), {-12, 0, 0});
 }
 
-TEST_F(GameTest, NextWithTheSameTemplateReusesThePreparedLevel) {
+TEST_F(GameTest, NextWithTheSameTemplatePutsAFreshInstanceOnStageWithoutASlide) {
     hub.levelTable = "Twice";
     Start();
     ClearToResult();
+    Level* cleared = gm->CurrentLevel();
     Level* prepared = gm->NextLevelInstance();
     ASSERT_NE(prepared, nullptr);
     EXPECT_EQ(prepared->GetGameObject().Name(), "Level_001");
     gm->OnNextButton();
-    EXPECT_EQ(gm->CurrentLevel(), prepared);
-    ExpectNear(prepared->GetTransform().Position(), {0, 0, 0});
+    Level* played = gm->CurrentLevel();
+    ASSERT_NE(played, nullptr);
+    EXPECT_NE(played, prepared);
+    EXPECT_NE(played, cleared);
+    ExpectNear(played->GetTransform().Position(), {0, 0, 0});
     ASSERT_TRUE(RunUntil([&] { return gm->GetState() == State::Playing; }, 0.2f));
     ExpectNear(Pos(studio1), {0, 0, 0});
     ExpectNear(Pos(studio2), {12, 0, 0});

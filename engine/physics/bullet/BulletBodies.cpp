@@ -60,7 +60,7 @@ void BulletWorld::PlaceBody(BodyRecord& body, const btTransform& engineWorld, bo
 
 BodyId BulletWorld::CreateBody(const BodyDef& def) {
     auto record = std::make_unique<BodyRecord>();
-    record->id = BodyId{uint32_t(_bodies.size() + 1)};
+    record->id = BodyId{_bodies.NextHandle()};
     record->def = def;
     if (!(def.mass > 0.0f) || !std::isfinite(def.mass)) {
         Log::Error("PhysicsWorld::CreateBody: mass must be a positive number (got {}); using 1", def.mass);
@@ -78,8 +78,7 @@ BodyId BulletWorld::CreateBody(const BodyDef& def) {
     record->tag = ObjectTag{ObjectKind::Body, 0, record->id.value};
     record->body->setUserPointer(&record->tag);
     record->body->setWorldTransform(ToBt(def.position, def.rotation));
-    BodyRecord& body = *record;
-    _bodies.push_back(std::move(record));
+    BodyRecord& body = _bodies.Add(std::move(record));
     RebuildBody(body);
     body.body->setLinearVelocity(ToBt(def.linearVelocity));
     body.body->setAngularVelocity(ToBt(def.angularVelocity));
@@ -180,7 +179,7 @@ void BulletWorld::DestroyBody(BodyId id) {
     for (uint32_t handle : shapes)
         if (ShapeRecord* shape = FindShape(handle)) DiscardShape(*shape);
     RemoveBodyFromWorld(*body);
-    std::unique_ptr<BodyRecord> owned = std::move(_bodies[id.value - 1]);
+    std::unique_ptr<BodyRecord> owned = _bodies.Take(id.value);
     RefreshJointsOf(id);  // constraints referring to the body go before it does
 }
 

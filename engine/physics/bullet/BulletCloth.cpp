@@ -40,7 +40,7 @@ ClothId BulletWorld::CreateCloth(const ClothDef& def) {
         return {};
     }
     auto record = std::make_unique<ClothRecord>();
-    record->id = ClothId{uint32_t(_cloths.size() + 1)};
+    record->id = ClothId{_cloths.NextHandle()};
     record->def = def;
     record->def.worldVelocityScale = Math::Clamp01(def.worldVelocityScale);
     record->def.worldAccelerationScale = Math::Clamp01(def.worldAccelerationScale);
@@ -102,7 +102,7 @@ ClothId BulletWorld::CreateCloth(const ClothDef& def) {
     soft->setUserPointer(&record->tag);
     record->soft = std::move(soft);
     ClothRecord& cloth = *record;
-    _cloths.push_back(std::move(record));
+    _cloths.Add(std::move(record));
     if (def.enabled) AddClothToWorld(cloth);
     return cloth.id;
 }
@@ -123,7 +123,7 @@ void BulletWorld::DestroyCloth(ClothId id) {
     ClothRecord* cloth = FindCloth(id);
     if (!cloth) return;
     RemoveClothFromWorld(*cloth);
-    _cloths[id.value - 1].reset();
+    _cloths.Take(id.value);
 }
 
 void BulletWorld::SetClothEnabled(ClothId id, bool enabled) {

@@ -197,11 +197,11 @@ JointId BulletWorld::AddJoint(JointKind kind, AnyJointDef def, const JointDef& c
         return {};
     }
     auto record = std::make_unique<JointRecord>();
-    record->id = JointId{uint32_t(_joints.size() + 1)};
+    record->id = JointId{_joints.NextHandle()};
     record->kind = kind;
     record->def = std::move(def);
     JointRecord& joint = *record;
-    _joints.push_back(std::move(record));
+    _joints.Add(std::move(record));
     _jointPairsDirty = true;
     ComputeJointFrames(joint);
     RebuildJoint(joint);
@@ -339,21 +339,22 @@ void BulletWorld::RefreshJointsOf(BodyId body) {
 // sides) with a stamp per body instead of a search: rope anchors that move
 // every frame wake their puppet every frame.
 void BulletWorld::WakeIsland(BodyId start) {
-    if (!FindBody(start)) return;
+    BodyRecord* first = FindBody(start);
+    if (!first) return;
     if (_jointPairsDirty) {
         _jointPairsDirty = false;
         _jointPairs.clear();
         for (const auto& joint : _joints) {
-            if (!joint) continue;
             const JointDef& common = Common(joint->def);
             _jointPairs.emplace_back(common.body.value, common.connectedBody.value);
         }
     }
-    if (_islandSeen.size() < _bodies.size() + 1) _islandSeen.resize(_bodies.size() + 1, 0);
+    // The stamp lives on the body record: handles grow without end over a
+    // long run, so nothing here may be sized by them.
     const uint64_t stamp = ++_islandStamp;
     std::vector<uint32_t>& island = _islandQueue;
     island.assign(1, start.value);
-    _islandSeen[start.value] = stamp;
+    first->islandStamp = stamp;
     for (size_t next = 0; next < island.size(); ++next) {
         const uint32_t node = island[next];
         BodyRecord* body = FindBody(node);
@@ -361,8 +362,10 @@ void BulletWorld::WakeIsland(BodyId start) {
         for (const auto& [owner, connected] : _jointPairs) {
             const uint32_t other = owner == node ? connected : connected == node ? owner
                                                                                  : 0;
-            if (other && _islandSeen[other] != stamp) {
-                _islandSeen[other] = stamp;
+            if (!other) continue;
+            BodyRecord* reached = FindBody(other);
+            if (reached && reached->islandStamp != stamp) {
+                reached->islandStamp = stamp;
                 island.push_back(other);
             }
         }
@@ -380,7 +383,7 @@ void BulletWorld::DestroyJoint(JointId id) {
     if (!joint) return;
     WakeJoined(*joint);
     RemoveConstraint(*joint);
-    _joints[id.value - 1].reset();
+    _joints.Take(id.value);
     _jointPairsDirty = true;
 }
 

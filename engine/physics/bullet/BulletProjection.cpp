@@ -327,9 +327,18 @@ void BulletWorld::OrderProjection() {
     for (auto& joint : _joints) {
         if (!joint || !joint->constraint || joint->kind == JointKind::Spring) continue;
         const JointDef& common = Common(joint->def);
-        edges.push_back({joint.get(), common.body.value, common.connectedBody.value});
+        edges.push_back({joint, common.body.value, common.connectedBody.value});
     }
-    const size_t nodes = _bodies.size() + 1;
+    // The bodies the joints name, in handle order, marked by their place
+    // there: a long run has given out many more handles than live here.
+    std::vector<uint32_t> named;
+    for (const Edge& e : edges) named.insert(named.end(), {e.owner, e.connected});
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    auto at = [&named](uint32_t node) {
+        return size_t(std::lower_bound(named.begin(), named.end(), node) - named.begin());
+    };
+    const size_t nodes = named.size();
     auto movable = [this](uint32_t node) {
         const BodyRecord* body = FindBody(node);
         return body && body->inWorld && !body->def.isKinematic;
@@ -343,8 +352,8 @@ void BulletWorld::OrderProjection() {
                 const bool fromConnected = e.connected == node && e.owner != node;
                 if (!fromConnected && e.owner != node) continue;
                 const uint32_t other = fromConnected ? e.owner : e.connected;
-                if (visited[other] || !movable(other)) continue;
-                visited[other] = 1;
+                if (visited[at(other)] || !movable(other)) continue;
+                visited[at(other)] = 1;
                 queue.push_back(other);
                 if (e.joint->projection.enabled)
                     _projectionOrder.push_back({e.joint->constraint.get(), &e.joint->projection, fromConnected});
@@ -352,27 +361,27 @@ void BulletWorld::OrderProjection() {
         }
     };
     // Trees held by the world or a kinematic body first.
-    for (uint32_t node = 0; node < nodes; ++node)
+    for (uint32_t node : named)
         if (!movable(node)) {
-            visited[node] = 1;
+            visited[at(node)] = 1;
             queue.push_back(node);
         }
     grow(0);
     // Then each free tree from its heaviest body.
     std::vector<uint32_t> members;
     for (const Edge& e : edges) {
-        const uint32_t start = movable(e.owner) && !visited[e.owner] ? e.owner : e.connected;
-        if (visited[start] || !movable(start)) continue;
+        const uint32_t start = movable(e.owner) && !visited[at(e.owner)] ? e.owner : e.connected;
+        if (visited[at(start)] || !movable(start)) continue;
         members.assign(1, start);
         std::vector<char> seen(nodes, 0);
-        seen[start] = 1;
+        seen[at(start)] = 1;
         for (size_t next = 0; next < members.size(); ++next)
             for (const Edge& f : edges) {
                 const uint32_t node = members[next];
                 if (f.owner != node && f.connected != node) continue;
                 const uint32_t other = f.owner == node ? f.connected : f.owner;
-                if (!seen[other] && movable(other)) {
-                    seen[other] = 1;
+                if (!seen[at(other)] && movable(other)) {
+                    seen[at(other)] = 1;
                     members.push_back(other);
                 }
             }
@@ -381,7 +390,7 @@ void BulletWorld::OrderProjection() {
         for (uint32_t m : members) {
             if (FindBody(m)->def.mass > FindBody(root)->def.mass) root = m;
         }
-        visited[root] = 1;
+        visited[at(root)] = 1;
         const size_t from = queue.size();
         queue.push_back(root);
         grow(from);

@@ -141,7 +141,7 @@ ShapeId BulletWorld::CreateShape(BodyId bodyId, const ShapeDef& def) {
         }
     }
     auto record = std::make_unique<ShapeRecord>();
-    record->id = ShapeId{uint32_t(_shapes.size() + 1)};
+    record->id = ShapeId{_shapes.NextHandle()};
     record->def = def;
     if (def.layer > 31) {
         Log::Error("PhysicsWorld::CreateShape: layer must be 0..31 (got {}); using 0", def.layer);
@@ -150,7 +150,7 @@ ShapeId BulletWorld::CreateShape(BodyId bodyId, const ShapeDef& def) {
     record->body = body ? bodyId : BodyId{};
     BuildShapeGeometry(*record);
     ShapeRecord& shape = *record;
-    _shapes.push_back(std::move(record));
+    _shapes.Add(std::move(record));
     if (body) {
         body->shapes.push_back(shape.id.value);
         if (!shape.def.isTrigger && shape.def.enabled) RebuildBody(*body);
@@ -164,7 +164,7 @@ ShapeId BulletWorld::CreateShape(BodyId bodyId, const ShapeDef& def) {
 void BulletWorld::DiscardShape(ShapeRecord& shape) {
     if (shape.object && shape.inWorld) _world->removeCollisionObject(shape.object.get());
     shape.inWorld = false;
-    _shapes[shape.id.value - 1].reset();
+    _shapes.Take(shape.id.value);
 }
 
 void BulletWorld::DestroyShape(ShapeId id) {

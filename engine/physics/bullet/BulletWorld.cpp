@@ -258,9 +258,9 @@ MaterialDef BulletWorld::GetMaterial(MaterialId id) const {
     return record ? record->def : MaterialDef{};
 }
 
-BodyRecord* BulletWorld::FindBody(BodyId id) const { return FindIn(_bodies, id.value); }
-ShapeRecord* BulletWorld::FindShape(ShapeId id) const { return FindIn(_shapes, id.value); }
-JointRecord* BulletWorld::FindJoint(JointId id) const { return FindIn(_joints, id.value); }
-ClothRecord* BulletWorld::FindCloth(ClothId id) const { return FindIn(_cloths, id.value); }
+BodyRecord* BulletWorld::FindBody(BodyId id) const { return _bodies.Find(id.value); }
+ShapeRecord* BulletWorld::FindShape(ShapeId id) const { return _shapes.Find(id.value); }
+JointRecord* BulletWorld::FindJoint(JointId id) const { return _joints.Find(id.value); }
+ClothRecord* BulletWorld::FindCloth(ClothId id) const { return _cloths.Find(id.value); }
 
 }  // namespace Engine::BulletPhysics

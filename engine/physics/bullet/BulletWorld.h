@@ -12,6 +12,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/bullet/BulletConvert.h"
+#include "engine/physics/bullet/BulletRecords.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -67,6 +68,7 @@ struct BodyRecord {
     btTransform lastGood;                // pose before the running step (watchdog)
     btVector3 lastGoodLinear{0, 0, 0};
     btVector3 lastGoodAngular{0, 0, 0};
+    uint64_t islandStamp = 0;  // the last island walk that reached it
 };
 
 using AnyJointDef = std::variant<SpringJointDef, FixedJointDef, ConfigurableJointDef, CharacterJointDef>;
@@ -319,10 +321,10 @@ private:
     std::unique_ptr<btSoftRigidDynamicsWorld> _world;
 
     std::vector<std::unique_ptr<MaterialRecord>> _materials;
-    std::vector<std::unique_ptr<BodyRecord>> _bodies;  // index = handle - 1
-    std::vector<std::unique_ptr<ShapeRecord>> _shapes;
-    std::vector<std::unique_ptr<JointRecord>> _joints;
-    std::vector<std::unique_ptr<ClothRecord>> _cloths;
+    Records<BodyRecord> _bodies;
+    Records<ShapeRecord> _shapes;
+    Records<JointRecord> _joints;
+    Records<ClothRecord> _cloths;
 
     StepCallback _preStep;
     TriggerCallback _triggerCallback;
@@ -340,7 +342,6 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> _jointPairs;
     bool _jointPairsDirty = true;
     std::vector<uint32_t> _islandQueue;
-    std::vector<uint64_t> _islandSeen;
     uint64_t _islandStamp = 0;
 };
 

@@ -198,5 +198,25 @@ TEST_F(RigidBodyTest, StaleHandlesReadAsNone) {
     EXPECT_TRUE(world->Bodies() == std::vector<BodyId>{next});
 }
 
+// A long run makes and destroys levels by the thousand: handles stay unique,
+// the gone ones stay gone, and the live bodies keep the order they were made in.
+TEST_F(RigidBodyTest, HandlesStayUniqueAndDeadThroughThousandsOfBodies) {
+    std::vector<BodyId> kept, gone;
+    for (int i = 0; i < 2000; ++i) {
+        const BodyId body = Body({float(i % 40), 0.0f, float(i / 40)}, 1.0f, 0.0f, false);
+        (i % 500 == 7 ? kept : gone).push_back(body);
+    }
+    for (BodyId body : gone) world->DestroyBody(body);
+    Steps(2);
+    const BodyId later = Body({0.0f, 5.0f, 0.0f}, 1.0f, 0.0f, false);
+    kept.push_back(later);
+    EXPECT_TRUE(world->Bodies() == kept);
+    for (BodyId body : gone) {
+        EXPECT_FALSE(world->BodyExists(body));
+        EXPECT_NE(body, later);
+    }
+    EXPECT_EQ(world->GetPose(kept[1]).position, Vector3(float(507 % 40), 0.0f, float(507 / 40)));
+}
+
 }  // namespace
 }  // namespace Engine
