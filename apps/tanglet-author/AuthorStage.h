@@ -1,10 +1,10 @@
 #pragma once
 // The authoring program's side of the stage (game/Stage.h) and the playlist
-// (game/Playlist.h): where its runtimes read their resources.
+// (game/session/Playlist.h): where its runtimes read their resources.
 
 #include "engine/core/Runtime.h"
 #include "engine/platform/RunLoop.h"
-#include "game/Playlist.h"
+#include "game/session/Playlist.h"
 #include "game/Stage.h"
 
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DeviceProfile.h"
 #include "game/ABTestParameters.h"
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/LevelTable.h"
 #include "game/TestGroupAssignment.h"
 

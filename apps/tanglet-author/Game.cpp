@@ -16,7 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
-#include "game/InputRecording.h"
+#include "game/session/InputRecording.h"
 #include "game/PlayData.h"
 #include "game/leveleditor/LevelEditor.h"
 

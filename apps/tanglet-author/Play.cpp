@@ -15,7 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/DeadlockRestart.h"
 #include "game/LevelTable.h"
-#include "game/Playlist.h"
+#include "game/session/Playlist.h"
 #include "game/Rope.h"
 #include "game/UserInput.h"
 

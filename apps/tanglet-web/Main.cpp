@@ -15,7 +15,7 @@
 #include "engine/platform/RunLoop.h"
 #include "engine/platform/web/Browser.h"
 #include "game/GameManager.h"
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"

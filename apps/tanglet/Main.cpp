@@ -1,7 +1,7 @@
 // tanglet: the game. Starts the scene "Main" in a portrait window (or any
 // other scene with --scene), or runs it headless at the fixed 1/60 s frame;
 // the player bot, input recording and replay, screenshots and the state hash
-// are options of the run (game/GameSession.h). --level-table puts the
+// are options of the run (game/session/GameSession.h). --level-table puts the
 // installation into that group of the level-table A/B test before the game
 // starts (game/TestGroupAssignment.h).
 
@@ -12,7 +12,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/QuitSignals.h"
 #include "engine/platform/ProgramStartup.h"
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/TestGroupAssignment.h"
 
 #include <fmt/format.h>

@@ -19,7 +19,7 @@
 #include "engine/render/Screen.h"
 #include "engine/platform/UiBridge.h"
 #include "game/GameManager.h"
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/GoalImageMaker.h"
 #include "game/PlayData.h"
 

@@ -5,7 +5,7 @@
 #include "tests/game/GameFixture.h"
 
 #include "engine/core/PreferenceStore.h"
-#include "game/Playlist.h"
+#include "game/session/Playlist.h"
 #include "game/TutorialHand.h"
 
 namespace Tanglet::Testing {

@@ -3,7 +3,7 @@
 // emergency next button, so the run goes on to its last level.
 
 #include "engine/core/Log.h"
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 #include "sdk/common/Reachability.h"
 #include "sdk/common/SimulatorSettings.h"
 #include "tests/engine/core/TempFolder.h"

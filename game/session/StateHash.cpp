@@ -1,4 +1,4 @@
-#include "game/StateHash.h"
+#include "game/session/StateHash.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"

@@ -1,4 +1,4 @@
-#include "game/AutoPlayer.h"
+#include "game/session/AutoPlayer.h"
 
 #include "game/myroom/MyRoomManager.h"
 

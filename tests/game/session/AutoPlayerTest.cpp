@@ -2,7 +2,7 @@
 // where it has cut its rope, and a level that has not completed long after
 // its last surplus rope was cut gets the retry button.
 
-#include "game/AutoPlayer.h"
+#include "game/session/AutoPlayer.h"
 #include "game/Level.h"
 #include "game/Rope.h"
 #include "tests/game/MainRunFixture.h"

@@ -6,9 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "game/GameManager.h"
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 #include "tests/engine/core/TempFolder.h"
-#include "game/InputRecording.h"
+#include "game/session/InputRecording.h"
 #include "game/PlayData.h"
 
 #include <gtest/gtest.h>

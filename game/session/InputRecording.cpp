@@ -1,4 +1,4 @@
-#include "game/InputRecording.h"
+#include "game/session/InputRecording.h"
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/JsonText.h"

@@ -1,4 +1,4 @@
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include "engine/core/QuitSignals.h"
 
@@ -17,11 +17,11 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/SpriteAtlas.h"
-#include "game/AutoPlayer.h"
+#include "game/session/AutoPlayer.h"
 #include "game/GameManager.h"
-#include "game/InputRecording.h"
+#include "game/session/InputRecording.h"
 #include "game/PlayData.h"
-#include "game/StateHash.h"
+#include "game/session/StateHash.h"
 
 #include <fmt/format.h>
 

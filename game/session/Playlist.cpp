@@ -1,4 +1,4 @@
-#include "game/Playlist.h"
+#include "game/session/Playlist.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"

@@ -8,7 +8,7 @@
 // Starts it, drives Frame and Finishes it.
 
 #include "engine/core/Ref.h"
-#include "game/AutoPlayer.h"
+#include "game/session/AutoPlayer.h"
 
 #include <chrono>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/sndfile/SoundFile.h"
 #include "engine/core/Log.h"
-#include "game/GameSession.h"
+#include "game/session/GameSession.h"
 #include "tests/engine/core/TempFolder.h"
 
 #include <gtest/gtest.h>

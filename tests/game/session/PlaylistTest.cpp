@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "game/Playlist.h"
+#include "game/session/Playlist.h"
 
 #include <gtest/gtest.h>
 
