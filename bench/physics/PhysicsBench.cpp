@@ -9,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace {
 
 using namespace Engine;
@@ -91,5 +94,26 @@ BENCHMARK(BM_PhysicsRealtimeFactorOnePuppet)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Not a timing: the state hash of the awake one-puppet world above after
+// 50,000 steps, printed for each projection argument, so that a change meant
+// to make the step cheaper can be shown to leave the simulation unchanged
+// to the bit (compare the line before and after).
+void BM_PhysicsStateAfterSteps(benchmark::State& state) {
+    constexpr int Steps = 50000;
+    uint64_t hash = 0;
+    for (auto _ : state) {
+        auto world = PhysicsWorld::Create();
+        Testing::RagdollOptions options;
+        options.canSleep = false;
+        options.projection = state.range(0) != 0;
+        Testing::BuildRagdoll(*world, options);
+        for (int i = 0; i < Steps; ++i) world->Step();
+        hash = world->StateHash();
+    }
+    std::printf("one awake puppet, projection %d: state hash after %d steps %016" PRIx64 "\n", int(state.range(0)),
+                Steps, hash);
+}
+BENCHMARK(BM_PhysicsStateAfterSteps)->ArgName("projection")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
