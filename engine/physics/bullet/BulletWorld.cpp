@@ -138,8 +138,6 @@ void BulletWorld::OnPreTick(btScalar) {
         // A sleeping body keeps the pose it fell asleep in, which is its last good one.
         if (body.getActivationState() == ISLAND_SLEEPING && record->pendingVelocity.isZero()) continue;
         record->lastGood = body.getWorldTransform();
-        record->lastGoodLinear = body.getLinearVelocity();
-        record->lastGoodAngular = body.getAngularVelocity();
         if (!record->pendingVelocity.isZero()) {
             if (!body.isStaticOrKinematicObject()) {
                 body.activate(true);
@@ -159,6 +157,8 @@ void BulletWorld::Step() {
     const btScalar h = _def.fixedStep;
     _world->stepSimulation(h, 1, h);
     ++_stepCount;
+    // The watchdog's walk over the bodies counts those awake too: it leaves
+    // every body's activation as it was.
     RunWatchdog();
     for (auto& joint : _joints) {
         if (joint && joint->constraint && !joint->broken && !joint->constraint->isEnabled()) {
@@ -168,22 +168,36 @@ void BulletWorld::Step() {
         }
     }
     ScanTriggers();
-    if (_triggerCallback)
+    if (_triggerCallback && !_triggerContacts.empty()) {
         for (const TriggerContact& contact : _triggerContacts) _triggerCallback(contact);
-    _unsleepingDynamic = 0;
+        // The callbacks may have woken, put to sleep or removed bodies.
+        _unsleepingDynamic = CountUnsleepingDynamic();
+    }
+}
+
+size_t BulletWorld::CountUnsleepingDynamic() const {
+    size_t count = 0;
     for (const auto& record : _bodies)
         if (record && !record->def.isKinematic &&
             (!record->inWorld || record->body->getActivationState() != ISLAND_SLEEPING))
-            ++_unsleepingDynamic;
+            ++count;
+    return count;
 }
 
 void BulletWorld::RunWatchdog() {
-    if (!(_def.watchdogSpeed > 0.0f)) return;
+    const bool watching = _def.watchdogSpeed > 0.0f;
     const btScalar limit2 = btScalar(_def.watchdogSpeed) * btScalar(_def.watchdogSpeed);
+    size_t unsleeping = 0;
     for (auto& record : _bodies) {
-        if (!record || !record->inWorld) continue;
+        if (!record) continue;
+        if (!record->inWorld) {
+            if (!record->def.isKinematic) ++unsleeping;
+            continue;
+        }
         btRigidBody& body = *record->body;
-        if (body.isStaticOrKinematicObject() || body.getActivationState() == ISLAND_SLEEPING) continue;
+        const bool sleeping = body.getActivationState() == ISLAND_SLEEPING;
+        if (!record->def.isKinematic && !sleeping) ++unsleeping;
+        if (!watching || body.isStaticOrKinematicObject() || sleeping) continue;
         const btTransform& t = body.getWorldTransform();
         const btVector3& v = body.getLinearVelocity();
         const btMatrix3x3& basis = t.getBasis();
@@ -202,6 +216,7 @@ void BulletWorld::RunWatchdog() {
         body.clearForces();
         _world->updateSingleAabb(&body);
     }
+    _unsleepingDynamic = unsleeping;
 }
 
 void BulletWorld::SetGravity(const Vector3& gravity) {

@@ -66,8 +66,6 @@ struct BodyRecord {
     bool inWorld = false;
     btVector3 pendingVelocity{0, 0, 0};  // m/s to add in the next step
     btTransform lastGood;                // pose before the running step (watchdog)
-    btVector3 lastGoodLinear{0, 0, 0};
-    btVector3 lastGoodAngular{0, 0, 0};
     uint64_t islandStamp = 0;  // the last island walk that reached it
 };
 
@@ -267,7 +265,9 @@ private:
     static void PreTick(btDynamicsWorld* world, btScalar timeStep);
     void OnPreTick(btScalar timeStep);
     void ScanTriggers();
+    // The watchdog, which also counts the unsleeping dynamic bodies.
     void RunWatchdog();
+    size_t CountUnsleepingDynamic() const;
     // Projection (BulletProjection.cpp)
     void PlanProjection(JointRecord& joint, const btTransform& frameConnected, const btTransform& frameOwner);
     void PlanJointLimits(JointRecord& joint);
