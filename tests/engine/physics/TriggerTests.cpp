@@ -97,5 +97,61 @@ TEST_F(TriggerTest, TriggersDoNotPushBodies) {
     EXPECT_LT(world->GetPose(body).position.y, -1.0f);  // fell through
 }
 
+// The count of unsleeping dynamic bodies a step leaves (the physics system
+// skips writing poses back when it is 0) holds what the trigger callbacks
+// did to the bodies in that step.
+TEST(TriggerCallbackTest, UnsleepingCountIncludesWhatTheCallbacksDid) {
+    enum class Action { None, SleepOther, WakeOther, MakeOtherKinematic, DisableOther };
+    struct Case {
+        const char* name;
+        Action action;
+        bool otherAsleepBefore;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"nothing done, other awake", Action::None, false, 2},
+        {"nothing done, other asleep", Action::None, true, 1},
+        {"other put to sleep", Action::SleepOther, false, 1},
+        {"other woken", Action::WakeOther, true, 2},
+        {"other made kinematic", Action::MakeOtherKinematic, false, 1},
+        // A body out of the world is not asleep: it counts.
+        {"other disabled while asleep", Action::DisableOther, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto world = PhysicsWorld::Create();
+        ShapeDef zone;
+        zone.size = Vector3(2.0f);
+        zone.isTrigger = true;
+        world->CreateShape({}, zone);
+        BodyDef def;
+        def.useGravity = false;
+        ShapeDef box;
+        box.size = Vector3(0.2f);
+        const BodyId inside = world->CreateBody(def);
+        world->CreateShape(inside, box);
+        def.position = {5.0f, 0.0f, 0.0f};
+        const BodyId other = world->CreateBody(def);
+        world->CreateShape(other, box);
+        world->SetLinearVelocity(inside, {0.05f, 0.0f, 0.0f});  // keeps the zone reporting
+        world->Step();
+        if (c.otherAsleepBefore) world->Sleep(other);
+        int calls = 0;
+        world->SetTriggerCallback([&](const TriggerContact&) {
+            ++calls;
+            switch (c.action) {
+                case Action::None: break;
+                case Action::SleepOther: world->Sleep(other); break;
+                case Action::WakeOther: world->WakeUp(other); break;
+                case Action::MakeOtherKinematic: world->SetKinematic(other, true); break;
+                case Action::DisableOther: world->SetBodyEnabled(other, false); break;
+            }
+        });
+        world->Step();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(world->UnsleepingDynamicBodies(), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace Engine
