@@ -102,8 +102,12 @@ private:
 // settle before the next cut. A level must come out the same for all of them.
 enum class Pace { Quick, Slow, Watching };
 
-// Every third order from the first is quick, the rest are slow or watching.
-Pace CutPace(int order) { return Pace(order % 3); }
+// Two orders in three are quick, every third slow or watching in turn: the
+// default 30 orders keep the 20 quick ones the validation always tried.
+Pace CutPace(int order) {
+    if (order % 3 < 2) return Pace::Quick;
+    return (order / 3) % 2 == 0 ? Pace::Slow : Pace::Watching;
+}
 
 const char* PaceName(Pace pace) {
     switch (pace) {

@@ -25,7 +25,7 @@ class Level;
 namespace Tanglet::Author {
 
 struct ValidateSettings {
-    int orders = 20;              // seeded cut orders and timings per level
+    int orders = 30;              // seeded cut orders and timings per level
     float step = 0.02f;           // s per frame
     float completeWithin = 6.0f;  // s after the last cut
 };
