@@ -31,7 +31,7 @@ struct GenerateOptions {
     Generator::Gimmicks gimmicks;  // props the designs may use
     std::filesystem::path out;     // where the designs go
     int jobs = 1;                  // worker processes
-    int orders = 20;               // the validation's seeded orders per level
+    int orders = 30;               // the validation's seeded orders per level
     // Tables whose levels a new one must differ from; empty: every table in
     // the assets but `table`.
     std::vector<std::string> against;

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         .Flag("goal", "render: show the goal pose instead of the start")
         .Value("frames", "N", "play, game --headless: frames to run (default 300)")
         .Value("setting", "NAME", "play, render, sheet, game: material setting (default: OutlinePink; game: the A/B test's)")
-        .Value("orders", "N", "validate: seeded cut orders and timings per level (default 20)")
+        .Value("orders", "N", "validate: seeded cut orders and timings per level (default 30)")
         .Value("jobs", "N", "validate: worker processes (default: one per core; 1: in this process)")
         .Value("json", "FILE", "validate: also write every level's figures and verdict to FILE as JSON");
     AddGenerateOptions(cl);
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     const DisplayChoice display = ProgramStartup::ChooseDisplay(cl);
     const auto frames = cl.GetInteger("frames", 300, 0);
     if (!frames) cl.FailAndExit(cl.Error());
-    const auto orders = cl.GetInteger("orders", 20, 1, std::numeric_limits<int>::max());
+    const auto orders = cl.GetInteger("orders", 30, 1, std::numeric_limits<int>::max());
     if (!orders) cl.FailAndExit(cl.Error());
     const auto jobs = cl.GetInteger("jobs", WorkerPool::ProcessorCount(), 1, 1024);
     if (!jobs) cl.FailAndExit(cl.Error());

@@ -96,6 +96,56 @@ private:
     bool _collected = false;
 };
 
+// How a seeded order spaces its cuts. A quick player cuts within a second of
+// the last cut; on a phone drawing a few frames a second a stroke alone
+// takes over a second, and a player may stop to watch the puppet swing or
+// settle before the next cut. A level must come out the same for all of them.
+enum class Pace { Quick, Slow, Watching };
+
+// Two orders in three are quick, every third slow or watching in turn: the
+// default 30 orders keep the 20 quick ones the validation always tried.
+Pace CutPace(int order) {
+    if (order % 3 < 2) return Pace::Quick;
+    return (order / 3) % 2 == 0 ? Pace::Slow : Pace::Watching;
+}
+
+const char* PaceName(Pace pace) {
+    switch (pace) {
+        case Pace::Quick: return "quick";
+        case Pace::Slow: return "slow";
+        case Pace::Watching: return "watching";
+    }
+    return "?";
+}
+
+// s before a cut.
+constexpr float kQuickWait[2] = {0.05f, 1.0f};
+constexpr float kSlowWait[2] = {1.0f, 3.0f};
+constexpr float kWatchWait[2] = {2.0f, 3.0f};
+
+float CutWait(Pace pace, std::mt19937& rng) {
+    auto between = [&](const float (&range)[2]) { return std::uniform_real_distribution<float>(range[0], range[1])(rng); };
+    switch (pace) {
+        case Pace::Quick: return between(kQuickWait);
+        case Pace::Slow: return between(kSlowWait);
+        // Half the cuts quick, the others after a long look.
+        case Pace::Watching: return std::bernoulli_distribution(0.5)(rng) ? between(kWatchWait) : between(kQuickWait);
+    }
+    return kQuickWait[0];
+}
+
+// The waits one order played before its cuts, the first from the start.
+struct CutTiming {
+    Pace pace = Pace::Quick;
+    std::vector<float> waits;  // s
+
+    std::string Describe() const {
+        std::string text = fmt::format("{} cuts after", PaceName(pace));
+        for (size_t k = 0; k < waits.size(); ++k) text += fmt::format("{} {:.2f}", k ? "," : "", waits[k]);
+        return waits.empty() ? PaceName(pace) : text + " s";
+    }
+};
+
 // One fresh world with the level on stage. The template is shared between
 // the trials of a level: each instantiates it anew, so parsing it once
 // changes nothing the trials see.
@@ -120,18 +170,24 @@ struct Trial {
     }
     double Now() const { return Time::GameTime(); }
     // Trial `order`'s seeded order and timing, the same in every check: the
-    // cuts shuffled, the first 0.1 s plus a gap after the start and each
-    // further one a gap after the last. `go` is asked before each cut.
+    // cuts shuffled, the first 0.1 s plus a wait after the start and each
+    // further one a wait after the last, paced as CutPace(order) says. `go`
+    // is asked before each cut. Returns the waits played, for the messages.
     template <class Go, class Cut>
-    void PlayCuts(int order, std::vector<Rope*>& cuts, float step, Go go, Cut cut) {
+    CutTiming PlayCuts(int order, std::vector<Rope*>& cuts, float step, Go go, Cut cut) {
         std::mt19937 rng(static_cast<uint32_t>(order * 7919 + 17));
-        std::uniform_real_distribution<float> gap(0.05f, 1.0f);
+        CutTiming timing{CutPace(order), {}};
         std::shuffle(cuts.begin(), cuts.end(), rng);
-        Run(0.1f + gap(rng), step);
+        timing.waits.push_back(0.1f + CutWait(timing.pace, rng));
+        Run(timing.waits.back(), step);
         for (size_t k = 0; k < cuts.size() && go(); ++k) {
-            if (k > 0) Run(gap(rng), step);
+            if (k > 0) {
+                timing.waits.push_back(CutWait(timing.pace, rng));
+                Run(timing.waits.back(), step);
+            }
             cut(*cuts[k]);
         }
+        return timing;
     }
     // Runs until every body has been still for kStillSeconds; false after `limit` s.
     bool RunUntilStill(double limit, float step, const std::function<bool()>& stopEarly = {}) {
@@ -337,7 +393,7 @@ void PlayOrder(LevelCheck& c, int order) {
     std::vector<Rope*> cuts;
     for (const Ref<Rope>& r : t.level().SurplusRopes()) cuts.push_back(r.Get());
     bool cutOk = true;
-    t.PlayCuts(
+    const CutTiming timing = t.PlayCuts(
         order, cuts, c.s.step, [] { return true; }, [&](Rope& rope) { cutOk = cutOk && t.stage.CutRope(rope); });
     const double lastCut = t.Now();
     // A cut that failed, or was taken for a wrong one, has decided the order already.
@@ -346,14 +402,15 @@ void PlayOrder(LevelCheck& c, int order) {
         t.Run(c.s.step, c.s.step);
     const auto& reports = t.stage.Reports();
     if (!cutOk) {
-        c.Note(fmt::format("order {} ({}): {}", order, Sequence(cuts),
+        c.Note(fmt::format("order {} ({}; {}): {}", order, Sequence(cuts), timing.Describe(),
                            t.level().GameOver() ? "complete before every surplus rope was cut"
                                                 : "a surplus rope could not be cut by a stroke"));
     } else if (!reports.fail.empty()) {
-        c.Note(fmt::format("order {}: a surplus cut was reported as a wrong cut", order));
+        c.Note(fmt::format("order {} ({}; {}): a surplus cut was reported as a wrong cut", order, Sequence(cuts),
+                           timing.Describe()));
     } else if (reports.complete.empty()) {
-        c.Note(fmt::format("order {} ({}): not complete {} s after the last cut ({})", order, Sequence(cuts),
-                           c.s.completeWithin, WorstGoalBody(t.level())));
+        c.Note(fmt::format("order {} ({}; {}): not complete {} s after the last cut ({})", order, Sequence(cuts),
+                           timing.Describe(), c.s.completeWithin, WorstGoalBody(t.level())));
     } else {
         const float after = float(reports.complete.front() - lastCut);
         if (after <= c.s.completeWithin) {
@@ -366,7 +423,8 @@ void PlayOrder(LevelCheck& c, int order) {
                 c.v.goalPose = PuppetPose(t.level());
             }
         } else {
-            c.Note(fmt::format("order {}: complete only {:.1f} s after the last cut", order, after));
+            c.Note(fmt::format("order {} ({}; {}): complete only {:.1f} s after the last cut", order, Sequence(cuts),
+                               timing.Describe(), after));
         }
     }
     c.v.simulatedSeconds += t.Now();
@@ -403,14 +461,14 @@ bool PlayWithOneIntact(LevelCheck& c, size_t keep, int order) {
     // With nothing else to cut, every seed plays the same.
     if (cuts.empty() && order > 0) return false;
     auto completed = [&] { return !t.stage.Reports().complete.empty(); };
-    t.PlayCuts(
+    const CutTiming timing = t.PlayCuts(
         order, cuts, c.s.step, [&] { return !completed(); }, [&](Rope& rope) { t.stage.CutRope(rope); });
     if (!completed()) t.RunUntilStill(c.s.completeWithin, c.s.step, completed);
     c.v.simulatedSeconds += t.Now();
     if (completed()) {
         c.v.intactOk = false;
-        c.Note(fmt::format("complete with surplus rope {} intact (order {}: {})", intact->GetGameObject().Name(), order,
-                           cuts.empty() ? "nothing cut" : Sequence(cuts)));
+        c.Note(fmt::format("complete with surplus rope {} intact (order {}: {}; {})", intact->GetGameObject().Name(),
+                           order, cuts.empty() ? "nothing cut" : Sequence(cuts), timing.Describe()));
     }
     return true;
 }

@@ -2,7 +2,7 @@
 // Plays levels headless with real physics at fixed 0.02 s frames and checks
 // that each is solvable and strict: not complete at the first check;
 // complete within 6 s of the last cut for seeded orders and timings of its
-// surplus cuts; never complete while any surplus rope is intact (each one
+// surplus cuts, quick, slow and with long waits between them; never complete while any surplus rope is intact (each one
 // left alone while the others are cut in the seeded orders); OnLevelFail at
 // the first wrong cut and not again at the second; deadlock once every rope
 // is cut (when its goal needs a rope). A whole table also must not show the
@@ -25,7 +25,7 @@ class Level;
 namespace Tanglet::Author {
 
 struct ValidateSettings {
-    int orders = 20;              // seeded cut orders and timings per level
+    int orders = 30;              // seeded cut orders and timings per level
     float step = 0.02f;           // s per frame
     float completeWithin = 6.0f;  // s after the last cut
 };

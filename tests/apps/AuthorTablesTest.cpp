@@ -159,7 +159,10 @@ TEST(AuthorValidate, WorkersReportWhatOneProcessReports) {
     EXPECT_EQ(parallel.status, 1) << parallel.output;
     const std::vector<std::string> rows = Verdicts(serial.output);
     ASSERT_EQ(rows.size(), 5u) << serial.output;
-    EXPECT_NE(rows[1].find("FAIL: order 0"), std::string::npos) << rows[1];
+    // A failing order is named with its cuts, its pace and the waits before each cut.
+    EXPECT_NE(rows[1].find("FAIL: order 0 (Rope"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("; quick cuts after "), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find(" s): not complete 6 s after the last cut"), std::string::npos) << rows[1];
     EXPECT_NE(rows[4].find("2 of 3 levels pass"), std::string::npos) << rows[4];
     EXPECT_EQ(Verdicts(parallel.output), rows) << parallel.output;
     EXPECT_NE(parallel.output.find("with 3 jobs"), std::string::npos) << parallel.output;
