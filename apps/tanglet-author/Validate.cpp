@@ -100,7 +100,9 @@ private:
 // the last cut; on a phone drawing a few frames a second a stroke alone
 // takes over a second, and a player may stop to watch the puppet swing or
 // settle before the next cut. A level must come out the same for all of them.
-enum class Pace { Quick, Slow, Watching };
+enum class Pace { Quick,
+                  Slow,
+                  Watching };
 
 // Two orders in three are quick, every third slow or watching in turn: the
 // default 30 orders keep the 20 quick ones the validation always tried.
@@ -124,7 +126,7 @@ constexpr float kSlowWait[2] = {1.0f, 3.0f};
 constexpr float kWatchWait[2] = {2.0f, 3.0f};
 
 float CutWait(Pace pace, std::mt19937& rng) {
-    auto between = [&](const float (&range)[2]) { return std::uniform_real_distribution<float>(range[0], range[1])(rng); };
+    auto between = [&](const float(&range)[2]) { return std::uniform_real_distribution<float>(range[0], range[1])(rng); };
     switch (pace) {
         case Pace::Quick: return between(kQuickWait);
         case Pace::Slow: return between(kSlowWait);

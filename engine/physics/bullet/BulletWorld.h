@@ -66,7 +66,7 @@ struct BodyRecord {
     bool inWorld = false;
     btVector3 pendingVelocity{0, 0, 0};  // m/s to add in the next step
     btTransform lastGood;                // pose before the running step (watchdog)
-    uint64_t islandStamp = 0;  // the last island walk that reached it
+    uint64_t islandStamp = 0;            // the last island walk that reached it
 };
 
 using AnyJointDef = std::variant<SpringJointDef, FixedJointDef, ConfigurableJointDef, CharacterJointDef>;

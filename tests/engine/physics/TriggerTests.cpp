@@ -101,7 +101,11 @@ TEST_F(TriggerTest, TriggersDoNotPushBodies) {
 // skips writing poses back when it is 0) holds what the trigger callbacks
 // did to the bodies in that step.
 TEST(TriggerCallbackTest, UnsleepingCountIncludesWhatTheCallbacksDid) {
-    enum class Action { None, SleepOther, WakeOther, MakeOtherKinematic, DisableOther };
+    enum class Action { None,
+                        SleepOther,
+                        WakeOther,
+                        MakeOtherKinematic,
+                        DisableOther };
     struct Case {
         const char* name;
         Action action;
